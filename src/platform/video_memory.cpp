@@ -1,0 +1,72 @@
+#include "platform/video_memory.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace quentora {
+
+VideoMemory::VideoMemory(int width, int rows) : width_(width), rows_(rows), cells_(width * rows) {}
+
+void VideoMemory::resize(int width, int rows) {
+    width_ = width;
+    rows_ = rows;
+    cells_.assign(width * rows, Cell{});
+}
+
+void VideoMemory::fill(Cell cell) { std::fill(cells_.begin(), cells_.end(), cell); }
+
+void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
+    const int top = w.top, bottom = std::min<int>(w.bottom, rows_ - 1);
+    const int left = w.left, right = std::min<int>(w.right, width_ - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines >= height) lines = height;
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            const int from = row + lines;
+            at(row, col) = from <= bottom ? at(from, col) : Cell{' ', attr};
+        }
+    }
+}
+
+void VideoMemory::write_repeated(int row, int col, Cell cell, int count) {
+    for (int i = index(row, col); count > 0 && i < static_cast<int>(cells_.size()); ++i, --count)
+        cells_[i] = cell;
+}
+
+bool teletype(VideoMemory& video, TeletypeCursor& cursor, std::uint8_t byte) {
+    const auto line_feed = [&] {
+        if (cursor.row + 1 < video.rows()) {
+            ++cursor.row;
+        } else {
+            const Cell bottom_left = video.at(cursor.row, 0);
+            video.scroll_up(Window{0, 0, static_cast<std::uint8_t>(video.rows() - 1),
+                                   static_cast<std::uint8_t>(video.width() - 1)},
+                            1, bottom_left.attr);
+        }
+    };
+    switch (byte) {
+        case 0x07:
+            return true;
+        case 0x08:
+            if (cursor.col > 0) --cursor.col;
+            return false;
+        case 0x0A:
+            line_feed();
+            return false;
+        case 0x0D:
+            cursor.col = 0;
+            return false;
+        default:
+            break;
+    }
+    video.at(cursor.row, cursor.col).ch = byte;
+    if (++cursor.col >= video.width()) {
+        cursor.col = 0;
+        line_feed();
+    }
+    return false;
+}
+
+}  // namespace quentora
