@@ -95,9 +95,12 @@ void TerminalDisplay::render() {
     frame_.clear();
 }
 
-std::string TerminalDisplay::farewell() {
+std::string TerminalDisplay::last_frame() {
     std::string out;
-    if (fd_ >= 0) renderer_.release(out);
+    if (fd_ < 0) return out;
+    out.swap(frame_);
+    renderer_.render(memory_, cursor_state(), out);
+    renderer_.release(out);
     return out;
 }
 

@@ -38,8 +38,9 @@ public:
     void invalidate() { renderer_.invalidate(); }
     // Sends what changed since the last frame, in one write.
     void render();
-    // What makes the terminal look normal again (colours, cursor).
-    std::string farewell();
+    // The last frame, followed by what makes the terminal look normal
+    // again (colours, cursor), for the caller to send.
+    std::string last_frame();
 
 private:
     CursorState cursor_state() const;

@@ -68,6 +68,7 @@ TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms) {
     std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{session_.wake_fd(), POLLIN, 0}};
     const int answer = poll(fds.data(), fds.size(), timeout_ms);
     if (answer == 0) return Wake::timeout;
+    if (fds[1].revents != 0) session_.drain_wake();
     if (answer < 0 || fds[1].revents != 0) return Wake::signal;
     return Wake::input;
 }
@@ -153,8 +154,9 @@ std::vector<std::string> TerminalPlatform::environment() {
 std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
 
 void TerminalPlatform::exit_to_system(std::uint8_t) {
-    show();
-    session_.give_back(display_.farewell());
+    stdout_.flush();
+    take_signals();
+    session_.give_back(display_.last_frame());
 }
 
 // ---- files ----

@@ -232,10 +232,15 @@ void TerminalSession::give_back(std::string_view farewell) {
     taken_ = false;
 }
 
-SignalEvents TerminalSession::take_events() {
+void TerminalSession::drain_wake() {
     std::array<char, 64> drain{};
     while (read(wake_read_, drain.data(), drain.size()) > 0) {
     }
+}
+
+// A handler sets its flag and writes the wake byte before the main path
+// runs again, so a wait never misses an event and never wakes for ever.
+SignalEvents TerminalSession::take_events() {
     SignalEvents events;
     const auto take_flag = [](volatile std::sig_atomic_t& flag) {
         if (!flag) return false;

@@ -33,8 +33,9 @@ public:
     // undoes take() in reverse order.
     void give_back(std::string_view farewell);
 
-    // Readable whenever a signal has arrived since the last take_events().
+    // Readable once a signal has arrived; drain_wake() empties it again.
     int wake_fd() const { return wake_read_; }
+    void drain_wake();
     SignalEvents take_events();
 
     // Files now open for writing. While there are any, SIGTERM, SIGHUP and
