@@ -120,6 +120,8 @@ void TerminalPlatform::flush_keyboard() {
 
 // ---- standard handles ----
 
+// Only a terminal is the console: a file, a pipe, /dev/null and any other
+// device are redirection.
 bool TerminalPlatform::handle_is_console(int handle) { return is_terminal(handle); }
 
 bool TerminalPlatform::read_stdin(std::uint8_t& byte) {

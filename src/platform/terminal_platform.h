@@ -25,6 +25,7 @@ public:
 
     VideoState video_state() override { return display_.state(); }
     void set_video_mode(std::uint8_t mode, std::uint8_t rows) override;
+    // One page, the terminal's own palette and no border to colour.
     void select_page(std::uint8_t) override {}
     void load_default_palette() override {}
     void scroll_up(Window window, std::uint8_t lines, std::uint8_t attr) override;
@@ -49,6 +50,9 @@ public:
     bool break_checking() override { return break_checking_; }
     void set_break_checking(bool on) override { break_checking_ = on; }
     void install_handlers() override { session_.take(); }
+    // The terminal stays raw and the handlers stay in place until
+    // exit_to_system has sent the last frame: given back earlier, a signal
+    // in between would find the terminal half restored.
     void restore_handlers() override {}
     std::uint16_t image_segment() override;
     void exit_to_system(std::uint8_t status) override;
