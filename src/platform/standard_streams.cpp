@@ -15,11 +15,11 @@ constexpr std::size_t stdout_block = 4096;
 
 StdinReader::Result StdinReader::next(std::uint8_t& byte) {
     while (pos_ == size_) {
-        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        pollfd ready{fd_, POLLIN, 0};
         const int answer = poll(&ready, 1, 0);
         if (answer == 0) return Result::not_yet;
         if (answer < 0 && errno == EINTR) continue;
-        const ssize_t count = read(STDIN_FILENO, buffer_.data(), buffer_.size());
+        const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
         if (count > 0) {
             pos_ = 0;
             size_ = static_cast<std::size_t>(count);
@@ -44,7 +44,7 @@ void StdoutWriter::put(std::uint8_t byte) {
 
 void StdoutWriter::flush() {
     if (buffer_.empty()) return;
-    write_all(STDOUT_FILENO, buffer_);
+    write_all(fd_, buffer_);
     buffer_.clear();
 }
 
