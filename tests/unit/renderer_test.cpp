@@ -76,6 +76,7 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
     VTermScreenCell cell(int row, int col) const {
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
@@ -129,6 +130,14 @@ public:
         terminal.feed("\x1b[1;7;31;45mGARBAGE\x1b[12;30Hjunk\x1b[?25l\x1b[4 q");
         renderer.invalidate();
     }
+    // The terminal window changes size; what it then shows is its own affair.
+    void resize(int cols, int rows) {
+        terminal.resize(cols, rows);
+        terminal.scrolled = 0;
+        renderer.set_terminal_size(cols, rows);
+        cols_ = cols;
+        rows_ = rows;
+    }
 
     std::string first_difference(const VideoMemory& video, const CursorState& cursor) const {
         for (int row = 0; row < rows_; ++row) {
@@ -171,7 +180,7 @@ struct Edit {
     int term_cols, term_rows;  // the display is 80 x 25
     std::function<void(VideoMemory&)> before, after;
     CursorState cursor_before, cursor_after;
-    bool scramble = false;  // the terminal is disturbed and the renderer told so in between
+    void (*between)(Harness&) = nullptr;  // what happens to the terminal in between
 };
 
 constexpr auto hidden = CursorStyle::hidden;
@@ -181,13 +190,14 @@ constexpr auto terminal_default = CursorStyle::terminal_default;
 
 void nothing(VideoMemory&) {}
 
+Cell cell(int ch, int attr) { return Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr)}; }
+
 void every_attribute(VideoMemory& v) {
-    for (int a = 0; a < 256; ++a) v.at(8 + a / 64, a % 64) = Cell{static_cast<std::uint8_t>('A' + a % 26), static_cast<std::uint8_t>(a)};
+    for (int a = 0; a < 256; ++a) v.at(8 + a / 64, a % 64) = cell('A' + a % 26, a);
 }
 
 void every_byte(VideoMemory& v) {
-    for (int b = 0; b < 256; ++b)
-        v.at(14 + b / 64, b % 64) = Cell{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b / 64 % 2 ? 0x1E : 0x07)};
+    for (int b = 0; b < 256; ++b) v.at(14 + b / 64, b % 64) = cell(b, b / 64 % 2 ? 0x1E : 0x07);
 }
 
 void mixed_screen(VideoMemory& v) {
@@ -258,7 +268,16 @@ const Edit edits[] = {
      },
      {0, 0, hidden}, {0, 60, underline}},
     {"InvalidateRepaints", 80, 25, mixed_screen, [](VideoMemory& v) { put(v, 13, 30, "and below", 0x0A); },
-     {12, 30, underline}, {12, 30, underline}, true},
+     {12, 30, underline}, {12, 30, underline}, [](Harness& h) { h.scramble(); }},
+    {"TerminalShrinks", 80, 25, mixed_screen, [](VideoMemory& v) { put(v, 19, 55, "edge", 0x0E); },
+     {12, 30, underline}, {24, 79, underline}, [](Harness& h) { h.resize(60, 20); }},
+    {"TerminalShrinksAndGrowsBack", 80, 25, mixed_screen, nothing, {12, 30, underline}, {12, 30, block},
+     [](Harness& h) {
+         h.resize(60, 20);
+         h.resize(80, 25);
+     }},
+    {"UnknownTerminalSizeTakesTheDisplays", 80, 25, mixed_screen, [](VideoMemory& v) { v.at(24, 79).ch = '+'; },
+     {0, 0, hidden}, {24, 79, underline}, [](Harness& h) { h.renderer.set_terminal_size(0, 0); }},
 };
 
 class RoundTrip : public testing::TestWithParam<std::tuple<Edit, bool>> {};
@@ -269,7 +288,7 @@ TEST_P(RoundTrip, TerminalShowsTheVideoMemory) {
     VideoMemory video(80, 25);
     edit.before(video);
     trip.render(video, edit.cursor_before);
-    if (edit.scramble) trip.scramble();
+    if (edit.between) edit.between(trip);
     edit.after(video);
     trip.render(video, edit.cursor_after);
 }
@@ -294,8 +313,8 @@ TEST_P(RandomFrames, StayInStepWithTheTerminal) {
     for (int frame = 0; frame < 300 && !testing::Test::HasFailure(); ++frame) {
         for (int edit = pick(6); edit >= 0; --edit) {
             const int start = pick(80 * 25), length = 1 + pick(pick(4) ? 8 : 120);
-            const Cell cell{chars[pick(std::size(chars))], attrs[pick(std::size(attrs))]};
-            video.write_repeated(start / 80, start % 80, cell, length);
+            const Cell run{chars[pick(std::size(chars))], attrs[pick(std::size(attrs))]};
+            video.write_repeated(start / 80, start % 80, run, length);
         }
         if (frame % 60 == 59) trip.scramble();
         trip.render(video, CursorState{pick(25), pick(80), styles[pick(4)]});
@@ -366,6 +385,61 @@ TEST(RendererMoves, AfterTheLastColumnTheCursorIsPlacedAbsolutely) {
     trip.render(video, {0, 0, underline});
     video.at(3, 79) = Cell{'a', 0x07};
     EXPECT_EQ(trip.render(video, {3, 78, underline}), "\x1b[4;80Ha\x1b[4;79H");
+}
+
+struct Move {
+    int from_row, from_col, to_row, to_col;
+    const char* bytes;
+};
+
+// From a known cursor position to a cell that changes: the cheapest of
+// CUP (parameters left out where they are 1), relative moves, CR, BS, or
+// writing the unchanged cells in between again.
+TEST(RendererMoves, TakeTheCheapestWay) {
+    const Move moves[] = {
+        {5, 10, 5, 11, "x"},           {5, 10, 5, 12, "xy"},        {5, 10, 5, 40, "\x1b[30C"},
+        {5, 10, 5, 8, "\b\b"},         {5, 50, 5, 1, "\r\x1b[C"},   {5, 50, 5, 0, "\r"},
+        {5, 10, 2, 10, "\x1b[3A"},     {5, 10, 6, 10, "\x1b[B"},    {5, 10, 0, 0, "\x1b[H"},
+        {5, 10, 0, 5, "\x1b[;6H"},     {5, 10, 20, 60, "\x1b[21;61H"},
+    };
+    for (const Move& m : moves) {
+        Harness trip(true);
+        VideoMemory video(80, 25);
+        put(video, 5, 10, "xyz", 0x07);
+        trip.render(video, {m.from_row, m.from_col, underline});
+        video.at(m.to_row, m.to_col) = Cell{'a', 0x07};
+        EXPECT_EQ(trip.render(video, {m.to_row, m.to_col + 1, underline}), std::string(m.bytes) + "a")
+            << m.to_row << "," << m.to_col;
+    }
+}
+
+// The colours change by the shortest SGR: only what differs, or a full
+// reset when that is shorter.
+TEST(RendererMoves, ColoursChangeByTheShortestSgr) {
+    const struct {
+        std::uint8_t from, to;
+        const char* sgr;
+    } changes[] = {
+        {0x0A, 0x0E, "\x1b[93m"}, {0x0A, 0x8A, "\x1b[5m"},  {0x8A, 0x0A, "\x1b[25m"},       {0x0A, 0x1A, "\x1b[44m"},
+        {0x0A, 0x02, "\x1b[32m"}, {0x07, 0x4E, "\x1b[93;41m"}, {0x8A, 0x1C, "\x1b[0;91;44m"},
+    };
+    for (const auto& change : changes) {
+        Harness trip(true);
+        VideoMemory video(80, 25);
+        video.at(5, 10) = Cell{'a', change.from};
+        trip.render(video, {5, 11, underline});
+        video.at(5, 11) = Cell{'b', change.to};
+        EXPECT_EQ(trip.render(video, {5, 12, underline}), std::string(change.sgr) + "b");
+    }
+    // A blank takes the colours of the text after it when their background
+    // is the same, so that text needs no change of its own.
+    Harness trip(true);
+    VideoMemory video(80, 25);
+    video.at(5, 10) = Cell{'a', 0x0E};
+    trip.render(video, {5, 11, underline});
+    put(video, 5, 11, " T", 0x1E);
+    video.at(5, 11).attr = 0x17;
+    EXPECT_EQ(trip.render(video, {5, 13, underline}), "\x1b[44m T");
 }
 
 TEST(RendererRelease, GivesTheTerminalBackWithTextAndCursorInPlace) {
