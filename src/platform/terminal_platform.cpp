@@ -43,7 +43,7 @@ TerminalPlatform::TerminalPlatform()
       stdout_console_(is_terminal(STDOUT_FILENO)),
       display_(utf8_),
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
-      session_(keyboard_.fd(), display_.fd()),
+      session_(keyboard_.fd(), display_.fd(), Renderer::restore_sequence()),
       stdin_(STDIN_FILENO),
       stdout_(STDOUT_FILENO) {}
 

@@ -21,8 +21,6 @@ namespace {
 // eighth bit set; the setting the user had is saved first and put back last.
 constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
-// Default colours, the user's cursor style, cursor shown.
-constexpr std::string_view display_restore = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 // Signal handlers can reach only static storage, so the session's state
 // lives here; there is one session per process.
@@ -32,6 +30,8 @@ struct HandlerState {
     int wake_write = -1;
     termios saved{};  // keyboard modes as found
     termios raw{};    // keyboard modes while the program runs
+    std::array<char, 64> display_restore{};
+    std::size_t display_restore_size = 0;
     bool modes_saved = false;
     bool meta_sent = false;
     volatile std::sig_atomic_t taken = 0;
@@ -72,7 +72,7 @@ void set_modes(const termios& modes, bool may_stop) {
 }
 
 void restore_terminal() {
-    write_raw(state.display_fd, display_restore);
+    write_raw(state.display_fd, {state.display_restore.data(), state.display_restore_size});
     if (state.meta_sent) write_raw(state.display_fd, meta_escape_restore);
     if (state.modes_saved) set_modes(state.saved, false);
 }
@@ -160,8 +160,11 @@ termios raw_modes(termios modes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int keyboard_fd, int display_fd) {
+TerminalSession::TerminalSession(int keyboard_fd, int display_fd,
+                                 std::string_view display_restore) {
     if (session_exists) throw std::logic_error("a terminal session is already open");
+    if (display_restore.size() > state.display_restore.size())
+        throw std::logic_error("the display's restore string is too long");
     std::array<int, 2> pipe_fds{};
     if (pipe2(pipe_fds.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("cannot make the signal pipe: ") + std::strerror(errno));
@@ -169,6 +172,8 @@ TerminalSession::TerminalSession(int keyboard_fd, int display_fd) {
     state = HandlerState{};
     state.keyboard_fd = keyboard_fd;
     state.display_fd = display_fd;
+    display_restore.copy(state.display_restore.data(), display_restore.size());
+    state.display_restore_size = display_restore.size();
     wake_read_ = pipe_fds[0];
     state.wake_write = pipe_fds[1];
     // Output to a closed pipe is an ignored write error, never the end.

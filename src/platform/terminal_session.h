@@ -20,9 +20,12 @@ struct SignalEvents {
 class TerminalSession {
 public:
     // `keyboard_fd`: the terminal the keys come from, -1 for none;
-    // `display_fd`: the terminal that shows the display, -1 for none.
+    // `display_fd`: the terminal that shows the display, -1 for none;
+    // `display_restore`: what makes the display look normal again whatever
+    // was sent before (default colours, the cursor shown), for giving the
+    // terminal back from a signal handler.
     // Only one session exists at a time: the signal handlers share its state.
-    TerminalSession(int keyboard_fd, int display_fd);
+    TerminalSession(int keyboard_fd, int display_fd, std::string_view display_restore);
     ~TerminalSession();  // gives the terminal back if take() was not undone
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

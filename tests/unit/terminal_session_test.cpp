@@ -59,6 +59,8 @@ private:
     int slave_ = -1;
 };
 
+constexpr std::string_view restore = "\x1b[0mR";
+
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -72,7 +74,7 @@ bool readable(int fd) {
 TEST(TerminalSession, TakesRawKeysAndGivesTheModesBackExactly) {
     PseudoTerminal pty;
     const termios before = pty.modes();
-    TerminalSession session(pty.slave(), pty.slave());
+    TerminalSession session(pty.slave(), pty.slave(), restore);
     session.take();
     const termios raw = pty.modes();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
@@ -96,7 +98,7 @@ TEST(TerminalSession, KeysTypedAheadSurviveTakingTheTerminal) {
     pty.type("ab");
     pollfd arrived{pty.slave(), POLLIN, 0};
     ASSERT_EQ(poll(&arrived, 1, 2000), 1);
-    TerminalSession session(pty.slave(), -1);
+    TerminalSession session(pty.slave(), -1, restore);
     session.take();
     ASSERT_TRUE(readable(pty.slave()));
     std::array<char, 8> got{};
@@ -106,7 +108,7 @@ TEST(TerminalSession, KeysTypedAheadSurviveTakingTheTerminal) {
 }
 
 TEST(TerminalSession, SignalsBecomeEventsAndWakeTheWait) {
-    TerminalSession session(-1, -1);
+    TerminalSession session(-1, -1, restore);
     session.take();
     EXPECT_FALSE(readable(session.wake_fd()));
     std::raise(SIGINT);
@@ -131,7 +133,7 @@ TEST(TerminalSession, GivingBackPutsThePreviousHandlersBack) {
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &previous);
     {
-        TerminalSession session(-1, -1);
+        TerminalSession session(-1, -1, restore);
         session.take();
         struct sigaction during{};
         sigaction(SIGINT, nullptr, &during);
@@ -152,16 +154,13 @@ TEST_P(TerminalSessionEnding, EndsAtOnceWithTheTerminalGivenBack) {
     const termios before = pty.modes();
     EXPECT_EXIT(
         {
-            TerminalSession session(pty.slave(), pty.slave());
+            TerminalSession session(pty.slave(), pty.slave(), restore);
             session.take();
             std::raise(signal);
         },
         testing::ExitedWithCode(128 + signal), "");
     EXPECT_TRUE(same_modes(pty.modes(), before));
-    const std::string sent = pty.sent();
-    EXPECT_NE(sent.find("\x1b[0m"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("\x1b[?25h"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("\x1b[?1036r"), std::string::npos) << sent;
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[0mR\x1b[?1036r");
 }
 
 // The file being written still gets its data: the signal is only noted.
@@ -169,7 +168,7 @@ TEST_P(TerminalSessionEnding, IsOnlyNotedWhileAFileIsOpen) {
     const int signal = GetParam();
     EXPECT_EXIT(
         {
-            TerminalSession session(-1, -1);
+            TerminalSession session(-1, -1, restore);
             session.take();
             session.note_open_files(1);
             std::raise(signal);
