@@ -33,6 +33,10 @@ void EntryDisplay::hide_cursor() {
     if (echoes_) hide_hardware_cursor(p_);
 }
 
+void EntryDisplay::restore_cursor() {
+    if (echoes_) restore_hardware_cursor(p_);
+}
+
 void EntryDisplay::echo(std::uint8_t ch) { echo_char(p_, ch); }
 
 void EntryDisplay::step_back() {

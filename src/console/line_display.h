@@ -24,6 +24,8 @@ public:
     void begin();
     void show_cursor(bool insert);
     void hide_cursor();
+    // Back to the visibility the screen keeps, at the logical cursor.
+    void restore_cursor();
 
     // The display cursor one position back along the line.
     void step_back();

@@ -41,18 +41,18 @@ void write_from(Program& p, const EntryDisplay& display, const std::string& line
 
 // Break and the end of redirected input leave the cursor behind the text
 // typed so far, then stop the program.
-void leave_at_end_of_line(Program& p, const EntryDisplay& display, const LineEditor& editor) {
+void leave_at_end_of_line(Program& p, EntryDisplay& display, const LineEditor& editor) {
     write_from(p, display, editor.line(), editor.cursor());
-    restore_hardware_cursor(p);
+    display.restore_cursor();
 }
 
-[[noreturn]] void break_entry(Program& p, const EntryDisplay& display, const LineEditor& editor) {
+[[noreturn]] void break_entry(Program& p, EntryDisplay& display, const LineEditor& editor) {
     leave_at_end_of_line(p, display, editor);
     p.platform.flush_keyboard();
     stop_on_break(p);
 }
 
-[[noreturn]] void input_ended(Program& p, const EntryDisplay& display, const LineEditor& editor) {
+[[noreturn]] void input_ended(Program& p, EntryDisplay& display, const LineEditor& editor) {
     leave_at_end_of_line(p, display, editor);
     raise_failure(p, input_past_end_of_file);
 }
@@ -110,7 +110,7 @@ void input_line(Program& p, std::string_view prompt, std::string& destination,
     display.begin();
     edit(p, editor, display);
     write_line_on_enter(p, display, editor);
-    restore_hardware_cursor(p);
+    display.restore_cursor();
     if ((flags & no_line_end_flag) == 0) write_finished(p, display, '\r');
     destination = stored_value(editor.line(), fixed_length);
 }
