@@ -75,9 +75,8 @@ void EntryDisplay::edited(const LineEditor& editor, std::string_view line_before
     if (changed == std::string_view::npos) {
         walk(line, cursor_before, editor.cursor());
     } else {
-        const std::size_t from = std::min(changed, cursor_before);
-        walk(line_before, cursor_before, from);
-        walk(line, from, line.size());
+        walk(line_before, cursor_before, changed);
+        walk(line, changed, line.size());
         const std::size_t removed = line_before.size() > line.size() ? line_before.size() - line.size() : 0;
         for (std::size_t i = 0; i < removed; ++i) echo(' ');
         for (std::size_t i = line.size() + removed; i > editor.cursor(); --i) step_back();

@@ -185,6 +185,16 @@ TEST_F(LineEntry, WrapOnTheBottomRowScrollsTheViewPort) {
     EXPECT_EQ(cursor(), std::make_pair(24, 1));
 }
 
+TEST_F(LineEntry, PromptEndingInTheLastColumnStartsTheTextOnTheNextRow) {
+    locate_cursor(p(), 7, 78);
+    type_one_by_one({"ab", enter});
+    EXPECT_EQ(entry(), "ab");
+    EXPECT_EQ(platform().waits.front().row, 7);
+    EXPECT_EQ(platform().waits.front().col, 0);
+    EXPECT_EQ(row(8), padded("ab", 80));
+    EXPECT_EQ(cursor(), std::make_pair(9, 1));
+}
+
 struct EditedDisplay {
     const char* name;
     std::vector<Typed> typed;
