@@ -60,8 +60,11 @@ TEST(ScreenRedirected, FitTestUsesTheOutputColumn) {
     print_line(d.p, "");
     put_text(d.p, std::string(70, 'x'));
     print_line(d.p, "0123456789A");  // 11 does not
+    put_text(d.p, std::string(100, 'y'));
+    print_line(d.p, "");  // fits even beyond the display's width
     EXPECT_EQ(d.platform.stdout_bytes, std::string(70, 'x') + "0123456789\r\n\r\n" +
-                                           std::string(70, 'x') + "\r\n0123456789A\r\n");
+                                           std::string(70, 'x') + "\r\n0123456789A\r\n" +
+                                           std::string(100, 'y') + "\r\n");
 }
 
 TEST(ScreenRedirected, DisplayStatementsAndTheEchoStillActOnTheDisplay) {
@@ -77,6 +80,14 @@ TEST(ScreenRedirected, DisplayStatementsAndTheEchoStillActOnTheDisplay) {
     d.expect_cursor(4, 1);
     EXPECT_EQ(d.platform.stdout_bytes, "");
     EXPECT_EQ(d.p.screen.redirected_column, 1);
+}
+
+TEST(ScreenRedirected, WithAFileChannelSelectedCharactersGoToTheDisplay) {
+    Redirected d;
+    d.p.channels.selected = 1;
+    put_char(d.p, 'k');
+    EXPECT_EQ(d.platform.stdout_bytes, "");
+    EXPECT_EQ(d.platform.memory.at(0, 0).ch, 'k');
 }
 
 TEST(ScreenRedirected, EchoedBellStillGoesToStandardOutput) {
