@@ -74,7 +74,7 @@ void LineEditor::put_group() {
 void LineEditor::put_chars(std::string_view chars) {
     const std::size_t grown = insert_ ? line_.size() + chars.size()
                                       : std::max(line_.size(), cursor_ + chars.size());
-    if (grown > edit_line_capacity) {
+    if (grown > max_line_length) {
         events_.bell();
         return;
     }

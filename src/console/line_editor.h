@@ -11,7 +11,7 @@
 
 namespace quentora {
 
-inline constexpr std::size_t edit_line_capacity = 255;
+inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::size_t key_group_capacity = 16;
 
 class LineEditor;
