@@ -43,7 +43,7 @@ void place_bios_cursor(Program& p) {
 
 void report_char(Program& p, std::uint8_t ch) {
     ScreenState& s = p.screen;
-    if (s.output_redirected) {
+    if (s.output_redirected || !s.first_operation_done) {
         report_out(p, ch);
         return;
     }
