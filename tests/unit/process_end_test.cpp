@@ -57,19 +57,33 @@ TEST_F(ProcessEnd, CursorPastTheEdgeShowsInTheLastColumn) {
 }
 
 TEST_F(ProcessEnd, DisplayGoesBackToTheFoundModePaletteAndPage) {
+    platform.video.mode = 0x12;  // a graphics mode: the first screen operation set text
+    platform.video.last_row = 29;
     platform.video.page = 1;
     screen_in_use(12, 7);
-    p.screen.found.mode = 0x12;
-    p.screen.found.last_row = 29;
-    p.screen.mode_reset_done = true;
+    ASSERT_TRUE(p.screen.mode_reset_done);
+    const int mode_sets = platform.mode_sets, palette_loads = platform.palette_loads;
+    platform.page_selected = 0;
     status_of([&] { end_program(p); });
-    EXPECT_EQ(platform.mode_sets, 1);
+    EXPECT_EQ(platform.mode_sets, mode_sets + 1);
     EXPECT_EQ(platform.video.mode, 0x12);
     EXPECT_EQ(platform.memory.rows(), 30);
-    EXPECT_EQ(platform.palette_loads, 1);
+    EXPECT_EQ(platform.palette_loads, palette_loads + 1);
     EXPECT_EQ(platform.page_selected, 1);
     EXPECT_EQ(platform.bios_cursor.row, 0);  // the mode set cleared the display
     EXPECT_EQ(platform.bios_cursor.col, 0);
+}
+
+TEST_F(ProcessEnd, FunctionKeyLineIsSwitchedOffAndBlanked) {
+    screen_in_use(10, 1);
+    p.screen.function_key_line_shown = true;
+    draw_function_key_line(p);
+    set_colors(p, {14});
+    ASSERT_EQ(row(25).substr(0, 9), "1       2");
+    status_of([&] { end_program(p); });
+    EXPECT_FALSE(p.screen.function_key_line_shown);
+    EXPECT_EQ(row(25), "");
+    EXPECT_EQ(platform.row_attrs(24), std::vector<std::uint8_t>(80, 0x0E));
 }
 
 TEST_F(ProcessEnd, NoPaletteOutsideEgaAndVgaAndNothingWhenTheScreenWasUnused) {
@@ -78,6 +92,7 @@ TEST_F(ProcessEnd, NoPaletteOutsideEgaAndVgaAndNothingWhenTheScreenWasUnused) {
     status_of([&] { end_program(p); });
     EXPECT_EQ(platform.palette_loads, 0);
     EXPECT_EQ(platform.mode_sets, 0);
+    EXPECT_EQ(platform.bios_cursor.row, 3);
 
     ScriptedPlatform untouched;
     Program fresh{untouched};

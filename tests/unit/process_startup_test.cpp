@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "process/startup.h"
 #include "process_test_fixture.h"
 
@@ -26,6 +29,42 @@ TEST_F(ProcessStartUp, TooOldASystemEndsBeforeAnythingIsTakenOver) {
         EXPECT_TRUE(machine.break_check);
         EXPECT_FALSE(machine.handlers);
         EXPECT_EQ(machine.mode_sets + machine.shape_calls + machine.keys_read, 0);
+    }
+}
+
+TEST_F(ProcessStartUp, TakesOverBreakCheckingHandlersAndTheDisplay) {
+    platform.break_check = true;
+    platform.stdin_console = false;
+    start_up(p);
+    EXPECT_FALSE(platform.break_check);
+    EXPECT_TRUE(p.process.saved_break_checking);
+    EXPECT_TRUE(platform.handlers);
+    EXPECT_TRUE(p.screen.input_redirected);
+    EXPECT_FALSE(p.screen.output_redirected);
+    EXPECT_EQ(platform.stdout_bytes, "");
+}
+
+TEST_F(ProcessStartUp, No87ShowsItsTextUnlessOnlyBlanks) {
+    struct Case {
+        std::vector<std::string> env;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {{"PATH=C:\\", "NO87=No coprocessor here"}, "No coprocessor here\r\n"},
+        {{"NO87=   two  words "}, "two  words \r\n"},
+        {{"NO87=     "}, ""},
+        {{"NO87="}, ""},
+        {{"no87=lower case"}, ""},
+        {{"XNO87=not at the start"}, ""},
+        {{"NO87"}, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedPlatform machine;
+        machine.stdout_console = false;
+        machine.env = c.env;
+        Program program{machine};
+        start_up(program);
+        EXPECT_EQ(machine.stdout_bytes, c.written) << c.env.back();
     }
 }
 

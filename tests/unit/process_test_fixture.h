@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/screen.h"
 #include "platform/scripted_platform.h"
 #include "process/program.h"
 
@@ -17,17 +18,13 @@ protected:
     ScriptedPlatform platform;
     Program p{platform};
 
-    // The screen state as adoption and a first screen operation leave it,
-    // on a display of the scripted platform's size, cursor at (row, column).
+    // The display taken over and cleared, the cursor at (row, column); a
+    // column past the edge is set by hand, as only printing gets there.
     void screen_in_use(int row, int column) {
-        p.screen.width = static_cast<std::uint8_t>(platform.memory.width());
-        p.screen.rows = static_cast<std::uint8_t>(platform.memory.rows());
-        p.screen.view_bottom = static_cast<std::uint8_t>(p.screen.rows - 1);
-        p.screen.found = platform.video_state();
-        p.screen.first_operation_done = true;
-        p.screen.cursor_row = static_cast<std::uint8_t>(row);
+        adopt_display(p);
+        clear_screen(p);
+        locate_cursor(p, row, std::min(column, int{p.screen.width}));
         p.screen.cursor_column = static_cast<std::uint8_t>(column);
-        platform.bios_cursor = {row - 1, std::min(column, int{p.screen.width}) - 1};
     }
 
     void redirect(bool input, bool output) {
