@@ -13,10 +13,10 @@ namespace {
 constexpr std::uint8_t failure_status = 255;
 
 // The end sequence comes round again only when closing a channel failed.
-// A channel still open then is one whose closing was refused before its
-// handle was given up (the move to the end of the file); its buffer was
-// already written, and closing it the same way would only fail again, so
-// the handle goes back to the system as it is.
+// A channel still open then was left open by a refused move to the end of
+// the file, and gets one more closing. Should that fail as well, the handle
+// goes back to the system as it is: its buffer was written before the
+// failing step, and trying again would only fail again.
 void give_up_unclosable_channel(Program& p) {
     if (!p.channels.open) return;
     p.platform.close_file(p.channels.open->handle);
@@ -24,8 +24,8 @@ void give_up_unclosable_channel(Program& p) {
 }
 
 void close_open_channels(Program& p) {
-    if (p.process.ending) give_up_unclosable_channel(p);
     p.process.ending = true;
+    if (++p.process.end_rounds > 2) give_up_unclosable_channel(p);
     if (p.channels.open) close_channels(p, {});
 }
 
