@@ -103,6 +103,7 @@ TEST_F(ProcessRun, ClosingThatFailsDuringTheEndIsReportedOnceMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faulty);
         machine = ScriptedPlatform{};
+        machine.files[announcement()].content = "old";
         redirected_lines(std::string(100, 'x'));
         const std::string faulty = c.faulty;
         machine.fault = [faulty](const FileCall& call) {
@@ -112,7 +113,7 @@ TEST_F(ProcessRun, ClosingThatFailsDuringTheEndIsReportedOnceMore) {
         EXPECT_EQ(reports(), c.reports);
         int closes = 0;
         for (const FileCall& call : machine.file_calls) closes += call.op == "close";
-        EXPECT_LE(closes, 3);  // the created file's first handle, then the channel once
+        EXPECT_EQ(closes, 1);  // the channel's handle is closed once
     }
 }
 
