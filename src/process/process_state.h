@@ -16,6 +16,7 @@ struct ProcessState {
     bool saved_break_checking = false;
     bool handlers_installed = false;
     bool ending = false;                // the end sequence has begun
+    int end_rounds = 0;                 // times the end sequence began closing channels
 };
 
 }  // namespace quentora

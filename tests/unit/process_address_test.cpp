@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scripted_platform.h"
+#include "process/startup.h"
+
+namespace quentora {
+namespace {
+
+// The address of the report a whole run wrote to redirected standard output.
+std::string reported_address(ScriptedPlatform& machine) {
+    machine.stdin_console = false;
+    machine.stdout_console = false;
+    EXPECT_EQ(run_program(machine), 255);
+    const std::string& out = machine.stdout_bytes;
+    const std::string marker = " in module QUENTORA at address ";
+    const std::size_t at = out.rfind(marker);
+    if (at == std::string::npos || out.size() < at + marker.size() + 9) {
+        ADD_FAILURE() << "no report in: " << out;
+        return {};
+    }
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+    return out.substr(at + marker.size(), 9);
+}
+
+// Input that ends before line k + 1 fails in the (k + 1)th line entry.
+std::string address_of_input_ending_after(int lines) {
+    ScriptedPlatform machine;
+    for (int k = 0; k < lines; ++k) machine.stdin_bytes += "line\r";
+    return reported_address(machine);
+}
+
+TEST(ProcessAddress, SameImageAndAGrowingPlaceForEachStep) {
+    std::vector<std::string> addresses;
+    for (int lines = 0; lines < 10; ++lines) addresses.push_back(address_of_input_ending_after(lines));
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(addresses[i].substr(0, 5), "1A2B:");
+        EXPECT_EQ(addresses[i].find_first_not_of("0123456789ABCDEF:"), std::string::npos);
+        if (i > 0) {
+            EXPECT_LT(addresses[i - 1].substr(5), addresses[i].substr(5));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quentora

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process/startup.h"
+#include "process_test_fixture.h"
+
+namespace quentora {
+namespace {
+
+using ProcessStartUp = ProcessFixture;
+
+TEST_F(ProcessStartUp, TooOldASystemEndsBeforeAnythingIsTakenOver) {
+    struct Case {
+        DosVersion version;
+        std::string_view written;
+    };
+    const std::string_view r6004 = "\r\nrun-time error R6004\r\n- DOS 2.10 or later required";
+    for (const Case c : {Case{{1, 0}, ""}, Case{{1, 25}, ""}, Case{{2, 0}, r6004},
+                         Case{{2, 5}, r6004}, Case{{2, 9}, r6004}}) {
+        ScriptedPlatform machine;
+        machine.stdout_console = false;
+        machine.version = c.version;
+        machine.env = {"NO87=shown only once the version passes"};
+        EXPECT_EQ(run_program(machine), 255);
+        EXPECT_EQ(machine.exit_status, 255);
+        EXPECT_EQ(machine.stdout_bytes, c.written) << int{c.version.major} << "." << int{c.version.minor};
+        EXPECT_TRUE(machine.break_check);
+        EXPECT_FALSE(machine.handlers);
+        EXPECT_EQ(machine.mode_sets + machine.shape_calls + machine.keys_read, 0);
+    }
+}
+
+TEST_F(ProcessStartUp, TakesOverBreakCheckingHandlersAndTheDisplay) {
+    platform.break_check = true;
+    platform.stdin_console = false;
+    start_up(p);
+    EXPECT_FALSE(platform.break_check);
+    EXPECT_TRUE(p.process.saved_break_checking);
+    EXPECT_TRUE(platform.handlers);
+    EXPECT_TRUE(p.screen.input_redirected);
+    EXPECT_FALSE(p.screen.output_redirected);
+    EXPECT_EQ(platform.stdout_bytes, "");
+}
+
+TEST_F(ProcessStartUp, No87ShowsItsTextUnlessOnlyBlanks) {
+    struct Case {
+        std::vector<std::string> env;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {{"PATH=C:\\", "NO87=No coprocessor here"}, "No coprocessor here\r\n"},
+        {{"NO87=   two  words "}, "two  words \r\n"},
+        {{"NO87=     "}, ""},
+        {{"NO87="}, ""},
+        {{"no87=lower case"}, ""},
+        {{"XNO87=not at the start"}, ""},
+        {{"NO87"}, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedPlatform machine;
+        machine.stdout_console = false;
+        machine.env = c.env;
+        Program program{machine};
+        start_up(program);
+        EXPECT_EQ(machine.stdout_bytes, c.written) << c.env.back();
+    }
+}
+
+}  // namespace
+}  // namespace quentora
