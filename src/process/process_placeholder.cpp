@@ -12,7 +12,8 @@ void end_program(Program& p) {
     p.platform.exit_to_system(0);
     throw ProgramExit{0};
 }
-void raise_failure(Program& p, std::uint8_t) {
+void raise_failure(Program& p, std::uint8_t failure) {
+    p.process.pending_failure = failure;
     p.platform.exit_to_system(255);
     throw ProgramExit{255};
 }
