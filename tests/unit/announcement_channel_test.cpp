@@ -11,16 +11,12 @@ namespace {
 using test::announcement_path;
 using test::failure_of;
 
-struct AnnouncementChannel : ::testing::Test {
-    ScriptedPlatform platform;
-    Program p{platform};
+int open(Program& p, std::string_view name, int channel, int record_length = no_record_length) {
+    return failure_of(p, [&] { open_for_output(p, name, channel, record_length, ChannelMode::output); });
+}
 
-    int open(std::string_view name, int channel, int record_length = no_record_length) {
-        return failure_of(p, [&] {
-            open_for_output(p, name, channel, record_length, ChannelMode::output);
-        });
-    }
-};
+// A failure ends the program, so each failing case has a program of its own.
+struct AnnouncementChannel : ::testing::Test, test::AnnouncementProgram {};
 
 TEST_F(AnnouncementChannel, OpeningChecksItsArgumentsBeforeTouchingAFile) {
     const struct {
@@ -35,21 +31,17 @@ TEST_F(AnnouncementChannel, OpeningChecksItsArgumentsBeforeTouchingAFile) {
         {"m*.txt", 1, no_record_length, 64},
     };
     for (const auto& c : cases) {
-        ScriptedPlatform fresh;
-        Program q{fresh};
-        EXPECT_EQ(failure_of(q, [&] {
-                      open_for_output(q, c.name, c.channel, c.record_length, ChannelMode::output);
-                  }),
-                  c.failure)
+        test::AnnouncementProgram fresh;
+        EXPECT_EQ(open(fresh.p, c.name, c.channel, c.record_length), c.failure)
             << c.name << " " << c.channel << " " << c.record_length;
-        EXPECT_TRUE(fresh.file_calls.empty());
-        EXPECT_EQ(q.channels.open, nullptr);
+        EXPECT_TRUE(fresh.platform.file_calls.empty());
+        EXPECT_EQ(fresh.p.channels.open, nullptr);
     }
 }
 
 TEST_F(AnnouncementChannel, OpeningLeavesTheFileAsItWasWithACutPending) {
     platform.files[announcement_path].content = "old";
-    ASSERT_EQ(open("mql.txt", 1), 0);
+    ASSERT_EQ(open(p, "mql.txt", 1), 0);
     ASSERT_NE(p.channels.open, nullptr);
     const ChannelRecord& ch = *p.channels.open;
     EXPECT_EQ(ch.channel, 1);
@@ -62,25 +54,42 @@ TEST_F(AnnouncementChannel, OpeningLeavesTheFileAsItWasWithACutPending) {
     EXPECT_EQ(platform.file_content(announcement_path), "old");
 }
 
-TEST_F(AnnouncementChannel, OpeningAnOpenChannelOrItsFileAgain) {
-    ASSERT_EQ(open("mql.txt", 1), 0);
-    EXPECT_EQ(open("other.txt", 1), 55);
-    EXPECT_EQ(open("mql.txt", 2), 55);
-    EXPECT_EQ(open("other.txt", 2), 67);  // one file at a time
-    EXPECT_EQ(p.channels.open->full_path, announcement_path);
+TEST(AnnouncementChannels, OpeningAnOpenChannelOrItsFileAgain) {
+    const struct {
+        const char* name;
+        int channel;
+        int failure;
+    } cases[] = {{"other.txt", 1, 55}, {"mql.txt", 2, 55}, {"other.txt", 2, 67}};
+    for (const auto& c : cases) {
+        test::AnnouncementProgram fresh;
+        ASSERT_EQ(open(fresh.p, "mql.txt", 1), 0);
+        EXPECT_EQ(open(fresh.p, c.name, c.channel), c.failure) << c.name << " " << c.channel;
+    }
 }
 
-TEST_F(AnnouncementChannel, SelectingAChannelThatIsNotOpen) {
-    EXPECT_EQ(failure_of(p, [&] { select_channel(p, 1); }), 52);
-    ASSERT_EQ(open("mql.txt", 1), 0);
-    EXPECT_EQ(failure_of(p, [&] { select_channel(p, 2); }), 52);
-    EXPECT_EQ(failure_of(p, [&] { select_channel(p, 0); }), 52);
-    EXPECT_EQ(failure_of(p, [&] { reserve_for_output(p, 3, 10); }), 52);
-    EXPECT_EQ(p.channels.selected, 0);
+TEST(AnnouncementChannels, SelectingOrReservingAChannelThatIsNotOpen) {
+    const struct {
+        bool open_first;
+        int channel;
+    } cases[] = {{false, 1}, {true, 2}, {true, 0}, {true, 256}};
+    for (const auto& c : cases) {
+        test::AnnouncementProgram select;
+        if (c.open_first) {
+            ASSERT_EQ(open(select.p, "mql.txt", 1), 0);
+        }
+        EXPECT_EQ(failure_of(select.p, [&] { select_channel(select.p, c.channel); }), 52);
+        EXPECT_EQ(select.p.channels.selected, 0);
+
+        test::AnnouncementProgram reserve;
+        if (c.open_first) {
+            ASSERT_EQ(open(reserve.p, "mql.txt", 1), 0);
+        }
+        EXPECT_EQ(failure_of(reserve.p, [&] { reserve_for_output(reserve.p, c.channel, 10); }), 52);
+    }
 }
 
 TEST_F(AnnouncementChannel, ASelectionServesOnePrintOnly) {
-    ASSERT_EQ(open("mql.txt", 1), 0);
+    ASSERT_EQ(open(p, "mql.txt", 1), 0);
     select_channel(p, 1);
     EXPECT_EQ(p.channels.selected, 1);
     print_line_to_channel(p, "one");
@@ -94,7 +103,7 @@ TEST_F(AnnouncementChannel, ClosingPassesOverChannelsThatAreNotOpen) {
     close_channels(p, {});
     EXPECT_TRUE(platform.file_calls.empty());
 
-    ASSERT_EQ(open("mql.txt", 1), 0);
+    ASSERT_EQ(open(p, "mql.txt", 1), 0);
     select_channel(p, 1);
     close_channels(p, {4});
     EXPECT_NE(p.channels.open, nullptr);
@@ -104,7 +113,7 @@ TEST_F(AnnouncementChannel, ClosingPassesOverChannelsThatAreNotOpen) {
 }
 
 TEST_F(AnnouncementChannel, AnEmptyListClosesWhatIsOpen) {
-    ASSERT_EQ(open("mql.txt", 1), 0);
+    ASSERT_EQ(open(p, "mql.txt", 1), 0);
     select_channel(p, 1);
     print_line_to_channel(p, "x");
     close_channels(p, {});

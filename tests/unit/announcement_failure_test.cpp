@@ -29,12 +29,13 @@ enum class Held { unchanged, absent, empty, new_content, new_prefix };
 struct FailureCase {
     const char* name;
     std::vector<Fault> faults;
-    std::vector<int> failures;  // raised by the steps, then by each closing pass at the end
+    int failure;  // the failure that ends the run: the last one raised
     Held held;
     std::size_t prefix = 0;     // for new_prefix
     bool old_file = true;
     std::size_t line_length = 20;  // ten lines of this
-    // Whether the failing step left channel 1 open for the program end.
+    // Whether the failing step left channel 1 open for the program end to
+    // close, rather than closing its handle at once.
     bool left_open = false;
 };
 
@@ -95,7 +96,7 @@ const FailureCase failure_cases[] = {
     {"ForcedCutFails", {{"write", 1, FileError::device_error}}, {57}, Held::new_prefix, 512, true,
      100, true},
     {"ForcedCutFailsAgainAtTheEnd",
-     {{"write", 1, FileError::device_error}, {"write", 2, FileError::device_error}}, {57, 57},
+     {{"write", 1, FileError::device_error}, {"write", 2, FileError::device_error}}, 57,
      Held::unchanged, 0, true, 100, true},
     {"WriteAtClosingAfterAForcedOneFails", {{"write", 3, FileError::device_error}}, {57},
      Held::new_prefix, 512, true, 100, false},
@@ -105,17 +106,26 @@ const FailureCase failure_cases[] = {
      Held::empty, 0, true, 100, true},
 };
 
-struct Failures : ::testing::TestWithParam<FailureCase> {
-    ScriptedPlatform platform;
-    Program p{platform};
+struct Failures : ::testing::TestWithParam<FailureCase>, test::AnnouncementProgram {
+    std::optional<std::size_t> first_fault;  // index in file_calls of the first failed call
 
     void script(const std::vector<Fault>& faults) {
-        platform.fault = [faults, seen = std::map<std::string, int>{}](const FileCall& call) mutable {
+        platform.fault = [this, faults, seen = std::map<std::string, int>{}](const FileCall& call) mutable {
             const int n = ++seen[call.op];
-            for (const Fault& f : faults)
-                if (f.op == call.op && f.occurrence == n) return f.error;
+            for (const Fault& f : faults) {
+                if (f.op != call.op || f.occurrence != n) continue;
+                if (!first_fault) first_fault = platform.file_calls.size();
+                return f.error;
+            }
             return FileError::none;
         };
+    }
+
+    // The failing call was followed by another call than closing its handle:
+    // the channel was left to the program end.
+    bool channel_left_open() const {
+        if (!first_fault || *first_fault + 1 >= platform.file_calls.size()) return false;
+        return platform.file_calls[*first_fault + 1].op != "close";
     }
 
     // Every handle that was handed out has been closed.
@@ -136,11 +146,11 @@ TEST_P(Failures, FailureNumberAndWhatTheFileHolds) {
     script(c.faults);
     const auto lines = test::ten_lines(c.line_length);
 
-    std::vector<int> failures = {test::write_announcement(p, lines)};
-    EXPECT_EQ(p.channels.open != nullptr, c.left_open);
-    for (int f : test::end_closing(p)) failures.push_back(f);
+    int failure = test::write_announcement(p, lines);
+    for (int f : test::end_closing(p)) failure = f;
 
-    EXPECT_EQ(failures, c.failures);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(channel_left_open(), c.left_open);
     EXPECT_EQ(p.channels.open, nullptr);
     EXPECT_TRUE(handles_all_closed());
     const std::string content = records_of(lines);
@@ -164,10 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Announcement, Failures, ::testing::ValuesIn(failure_cas
 
 // ---- failures that come from the state of the file system ----
 
-struct AnnouncementFileSystem : ::testing::Test {
-    ScriptedPlatform platform;
-    Program p{platform};
-};
+struct AnnouncementFileSystem : ::testing::Test, test::AnnouncementProgram {};
 
 TEST_F(AnnouncementFileSystem, ReadOnlyFileIsRefusedAndKept) {
     platform.files[announcement_path] = ScriptedFile{"old\r\n", true};
@@ -193,12 +200,11 @@ TEST_F(AnnouncementFileSystem, DriveOrDirectoryUnavailable) {
         {FileError::none, FileError::device_error, 57},
     };
     for (const auto& c : cases) {
-        ScriptedPlatform fresh;
-        Program q{fresh};
-        fresh.drive_error = c.drive;
-        fresh.cwd_error = c.directory;
-        EXPECT_EQ(test::write_announcement(q, test::ten_lines(1)), c.failure);
-        EXPECT_TRUE(fresh.file_calls.empty());
+        test::AnnouncementProgram fresh;
+        fresh.platform.drive_error = c.drive;
+        fresh.platform.cwd_error = c.directory;
+        EXPECT_EQ(test::write_announcement(fresh.p, test::ten_lines(1)), c.failure);
+        EXPECT_TRUE(fresh.platform.file_calls.empty());
     }
 }
 

@@ -13,9 +13,7 @@ namespace {
 using test::announcement_path;
 using test::records_of;
 
-struct AnnouncementFile : ::testing::Test {
-    ScriptedPlatform platform;
-    Program p{platform};
+struct AnnouncementFile : ::testing::Test, test::AnnouncementProgram {
 
     std::vector<std::size_t> write_counts(std::size_t from, std::size_t to) const {
         std::vector<std::size_t> counts;

@@ -41,9 +41,7 @@ TEST(AnnouncementName, NamesThatFail) {
     for (const char* name : bad) EXPECT_FALSE(checked_name(name).has_value()) << name;
 }
 
-struct AnnouncementResolution : ::testing::Test {
-    ScriptedPlatform platform;
-    Program p{platform};
+struct AnnouncementResolution : ::testing::Test, test::AnnouncementProgram {
 
     std::string opened_path() const { return platform.file_calls.at(0).path; }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "announcement/announcement_file.h"
+#include "platform/scripted_platform.h"
 #include "process/program.h"
 
 namespace quentora::test {
@@ -25,6 +26,17 @@ inline std::vector<std::string> ten_lines(std::size_t length) {
     for (char c = 'A'; c < 'A' + 10; ++c) lines.emplace_back(length, c);
     return lines;
 }
+
+// A program on the scripted platform whose failures end without waiting
+// for a key: its standard input counts as redirected.
+struct AnnouncementProgram {
+    AnnouncementProgram() {
+        platform.stdin_console = false;
+        p.screen.input_redirected = true;
+    }
+    ScriptedPlatform platform;
+    Program p{platform};
+};
 
 // Runs `step`; the failure number it raised, or 0 when it returned.
 template <typename Step>
@@ -57,7 +69,8 @@ inline int write_announcement(Program& p, const std::vector<std::string>& lines)
 
 // The closing of the program end: close_channels with an empty list, run
 // again after each failure it raises, as the end sequence is. Gives the
-// failures raised; more than a few would mean it never gets done.
+// failures raised; more than a few would mean it never gets done. (Where
+// the failure itself has run the end sequence, nothing is left open.)
 inline std::vector<int> end_closing(Program& p) {
     std::vector<int> failures;
     for (int pass = 0; pass < 5; ++pass) {

@@ -51,6 +51,16 @@ public:
     FileError sync_file(int handle) override { return posix.sync_file(handle); }
 };
 
+// A program on that machine whose failures end without waiting for a key.
+struct PosixProgram {
+    PosixProgram() {
+        platform.stdin_console = false;
+        p.screen.input_redirected = true;
+    }
+    PosixFilePlatform platform;
+    Program p{platform};
+};
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -64,7 +74,7 @@ bool run_quietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class PosixFilesTest : public ::testing::Test {
+class PosixFilesTest : public ::testing::Test, public PosixProgram {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/quentora-files-XXXXXX";
@@ -113,8 +123,6 @@ protected:
         return true;
     }
 
-    PosixFilePlatform platform;
-    Program p{platform};
     fs::path dir_;
     std::vector<fs::path> immutable_;
     std::vector<fs::path> mounts_;
@@ -197,27 +205,41 @@ TEST_F(PosixFilesTest, FileLockedByAnotherProgramIsASharingViolation) {
 TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
     write_file("plain", "x");
     for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
-        PosixFilePlatform fresh;
-        Program q{fresh};
-        EXPECT_EQ(test::failure_of(q, [&] {
-                      open_for_output(q, name, 1, no_record_length, ChannelMode::output);
+        PosixProgram fresh;
+        EXPECT_EQ(test::failure_of(fresh.p, [&] {
+                      open_for_output(fresh.p, name, 1, no_record_length, ChannelMode::output);
                   }),
                   76)
             << name;
     }
 }
 
+// Lowers the limit of open files to those open now, for its lifetime.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int next = ::dup(0);
+        ::close(next);
+        struct rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(next);
+        lowered_ = next >= 0 && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool lowered() const { return lowered_; }
+
+private:
+    struct rlimit saved_ {};
+    bool lowered_ = false;
+};
+
 TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int next = ::dup(0);
-    ASSERT_GE(next, 0);
-    ::close(next);
-    struct rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(next);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const int failure = run(lines);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    int failure = 0;
+    {
+        NoFreeDescriptor none;
+        ASSERT_TRUE(none.lowered());
+        failure = run(lines);
+    }
     EXPECT_EQ(failure, 67);
     EXPECT_FALSE(fs::exists("mql.txt"));
 }
@@ -282,9 +304,8 @@ TEST_F(PosixFilesTest, ReadOnlyFileSystemIsWriteProtected) {
     mounts_.push_back(empty);
     ASSERT_EQ(::mount(nullptr, empty.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
     enter(empty);
-    PosixFilePlatform fresh;
-    Program q{fresh};
-    EXPECT_EQ(test::write_announcement(q, lines), 70);  // no file: creating it
+    PosixProgram fresh;
+    EXPECT_EQ(test::write_announcement(fresh.p, lines), 70);  // no file: creating it
     EXPECT_FALSE(fs::exists("mql.txt"));
 }
 
