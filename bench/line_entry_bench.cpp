@@ -165,8 +165,8 @@ Sample measure(const Subject& s) {
     session.read_until(s.ready);
     out.figures["start-up ms"] =
         std::chrono::duration<double, std::milli>(session.last_byte() - session.start()).count();
-    const Counters at_start = counters(session.pid());
-    out.figures["first screen bytes"] = static_cast<double>(at_start.bytes_written);
+    if (s.name == "quentora")
+        out.figures["entry screen bytes"] = double(counters(session.pid()).bytes_written);
 
     Counters before = counters(session.pid());
     for (int i = 0; i < typed_chars; ++i) session.type("x");
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
 
     const std::vector<Subject> subjects = {
         {"quentora", {program},
-         [](const std::string& out) { return out.find(" 1:") != std::string::npos; },
+         [](const std::string& out) { return out.find("1:") != std::string::npos; },
          "\x1b[H\x1b[2~"},  // Home, then Ins
         {"readline", {"/bin/bash", "--norc", "--noprofile", "-c", "read -e -p '> ' x"},
          [](const std::string& out) { return out.find("> ") != std::string::npos; },
@@ -269,7 +269,13 @@ int main(int argc, char** argv) {
     std::printf("%-26s %12s %12s %8s   (median of %d runs, %ld cores)\n", "figure", "quentora",
                 "readline", "ratio", runs, sysconf(_SC_NPROCESSORS_ONLN));
     for (const auto& [name, values] : all["quentora"]) {
-        const double q = median(values), b = median(all["readline"][name]);
+        const double q = median(values);
+        const auto& other = all["readline"][name];
+        if (other.empty()) {
+            std::printf("%-26s %12.2f\n", name.c_str(), q);
+            continue;
+        }
+        const double b = median(other);
         std::printf("%-26s %12.2f %12.2f %8s\n", name.c_str(), q, b,
                     b > 0 ? std::to_string(q / b).substr(0, 5).c_str() : "-");
     }

@@ -1,12 +1,12 @@
 #include "platform/terminal_platform.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <clocale>
+#include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/standard_handles.h"
@@ -18,18 +18,22 @@ namespace quentora {
 namespace {
 
 // Glyphs go out as UTF-8 only when the user's locale says the terminal
-// takes it. The program's own locale stays "C": character classes must not
-// follow the user's.
+// takes it. Read from the locale variables themselves, so it holds whether
+// or not that locale is installed here (it often isn't over SSH or in a
+// container), and the program's own locale stays "C".
 bool locale_is_utf8() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string before = current ? current : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const std::string_view codeset = nl_langinfo(CODESET);
-        utf8 = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name && *name) break;
     }
-    std::setlocale(LC_CTYPE, before.c_str());
-    return utf8;
+    if (!name) return false;
+    std::string codeset = name;
+    const auto dot = codeset.find('.');
+    if (dot == std::string::npos) return false;
+    codeset = codeset.substr(dot + 1, codeset.find('@', dot) - dot - 1);
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf-8" || codeset == "utf8";
 }
 
 constexpr Key ctrl_break{0, 0};
