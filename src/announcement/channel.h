@@ -1,14 +1,15 @@
-// The channel record of an open file, with its 512-byte output buffer, and
-// the selected channel. At most one file is open in this program.
+// The channel record of an open file, with its output buffer, and the
+// selected channel. At most one file is open in this program.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quentora {
 
+// The buffer of a sequential file opened without a record length.
 inline constexpr std::size_t channel_buffer_size = 512;
 
 enum class ChannelMode : std::uint8_t { output = 2 };
@@ -19,9 +20,12 @@ struct ChannelRecord {
     int handle = -1;
     std::uint8_t line_width = 255;  // 255: unlimited
     bool truncation_pending = false;
+    // The move to the end failed once while closing; the next close skips it
+    // so the end of the program does not fail on it again and again.
+    bool end_move_failed = false;
     std::uint16_t buffer_capacity = channel_buffer_size;
     std::uint16_t fill_count = 0;
-    std::array<std::uint8_t, channel_buffer_size> buffer{};
+    std::vector<std::uint8_t> buffer;  // buffer_capacity bytes, zero-filled
     std::string full_path;
 };
 

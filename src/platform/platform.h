@@ -91,6 +91,8 @@ struct DosVersion {
 };
 
 inline constexpr char path_separator = '/';
+// The longest full path the host accepts, without its terminating NUL.
+inline constexpr std::size_t max_path_length = 4095;
 
 class Platform {
 public:

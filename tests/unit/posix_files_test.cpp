@@ -1,0 +1,433 @@
+// The POSIX file layer on real files, each test in a temporary directory of
+// its own, with the channel operations on top as the program runs them.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "announcement_steps.h"
+#include "platform/posix_files.h"
+#include "platform/scripted_platform.h"
+
+namespace quentora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scripted machine, with its file services on the host's files.
+class PosixFilePlatform : public ScriptedPlatform {
+public:
+    PosixFiles posix;
+
+    FileResult<std::string> current_directory() override { return posix.current_directory(); }
+    FileError check_drive() override { return posix.check_drive(); }
+    FileResult<int> open_for_writing(const std::string& path) override {
+        return posix.open_for_writing(path);
+    }
+    FileResult<int> create_file(const std::string& path) override { return posix.create_file(path); }
+    FileError close_file(int handle) override { return posix.close_file(handle); }
+    FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
+                                       std::size_t count) override {
+        return posix.write_file(handle, data, count);
+    }
+    FileError seek_to_end(int handle) override { return posix.seek_to_end(handle); }
+    bool is_disk_file(int handle) override { return posix.is_disk_file(handle); }
+    FileError reserve_space(int handle, std::size_t bytes) override {
+        return posix.reserve_space(handle, bytes);
+    }
+    FileError sync_file(int handle) override { return posix.sync_file(handle); }
+};
+
+// A program on that machine whose failures end without waiting for a key.
+struct PosixProgram {
+    PosixProgram() {
+        platform.stdin_console = false;
+        p.screen.input_redirected = true;
+    }
+    PosixFilePlatform platform;
+    Program p{platform};
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+bool run_quietly(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class PosixFilesTest : public ::testing::Test, public PosixProgram {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quentora-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(home_, 0);
+        old_umask_ = ::umask(022);
+        enter(dir_);
+    }
+
+    void TearDown() override {
+        ::fchdir(home_);
+        ::close(home_);
+        ::umask(old_umask_);
+        for (const fs::path& file : immutable_) set_immutable(file, false);
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+            if (::umount2(it->c_str(), 0) != 0) ::umount2(it->c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void enter(const fs::path& directory) { ASSERT_EQ(::chdir(directory.c_str()), 0); }
+
+    int run(const std::vector<std::string>& lines) { return test::write_announcement(p, lines); }
+
+    fs::path announcement() const { return fs::current_path() / "mql.txt"; }
+
+    static bool set_immutable(const fs::path& file, bool on) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    // Mounts and remembers the mount point for the tear-down.
+    bool mount_at(const fs::path& point, const std::string& command) {
+        if (!run_quietly(command)) return false;
+        mounts_.push_back(point);
+        return true;
+    }
+
+    fs::path dir_;
+    std::vector<fs::path> immutable_;
+    std::vector<fs::path> mounts_;
+
+private:
+    int home_ = -1;
+    mode_t old_umask_ = 0;
+};
+
+const std::vector<std::string> lines = test::ten_lines(40);
+const std::string content = test::records_of(lines);
+const std::string old_content = std::string(3000, 'o') + "\r\n";
+
+TEST_F(PosixFilesTest, NewFileHasTheContentAndThePermissionsTheUmaskLeaves) {
+    ::umask(027);
+    ASSERT_EQ(run(lines), 0);
+    EXPECT_EQ(read_file("mql.txt"), content);
+    struct stat st {};
+    ASSERT_EQ(::stat("mql.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_FALSE(fs::exists("MQL.TXT"));
+}
+
+TEST_F(PosixFilesTest, ExistingFileIsReplacedInPlace) {
+    write_file("mql.txt", old_content);
+    ASSERT_EQ(::chmod("mql.txt", 0604), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown("mql.txt", 4321, 8765), 0);  // owned by someone else
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat("mql.txt", &before), 0);
+
+    ASSERT_EQ(run(lines), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat("mql.txt", &after), 0);
+    EXPECT_EQ(read_file("mql.txt"), content);  // no old bytes after the new ones
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
+    write_file("mql.txt", old_content);
+    ASSERT_EQ(::chmod("mql.txt", 0444), 0);
+    EXPECT_EQ(run(lines), 75);
+    EXPECT_EQ(read_file("mql.txt"), old_content);
+    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+}
+
+TEST_F(PosixFilesTest, DirectoryOfThatNameIsRefused) {
+    ASSERT_TRUE(fs::create_directory("mql.txt"));
+    EXPECT_EQ(run(lines), 75);
+    EXPECT_TRUE(fs::is_directory("mql.txt"));
+}
+
+TEST_F(PosixFilesTest, FileLockedByAnotherProgramIsASharingViolation) {
+    write_file("mql.txt", old_content);
+    const int other = ::open("mql.txt", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    EXPECT_EQ(run(lines), 70);
+    ::close(other);
+
+    const int ofd = ::open("mql.txt", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(ofd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(ofd, F_OFD_SETLK, &lock), 0);
+    EXPECT_EQ(run(lines), 70);
+    ::close(ofd);
+    EXPECT_EQ(read_file("mql.txt"), old_content);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+}
+
+TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
+    write_file("plain", "x");
+    for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
+        PosixProgram fresh;
+        EXPECT_EQ(test::failure_of(fresh.p, [&] {
+                      open_for_output(fresh.p, name, 1, no_record_length, ChannelMode::output);
+                  }),
+                  76)
+            << name;
+    }
+}
+
+// Lowers the limit of open files to those open now, for its lifetime.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int next = ::dup(0);
+        ::close(next);
+        struct rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(next);
+        lowered_ = next >= 0 && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool lowered() const { return lowered_; }
+
+private:
+    struct rlimit saved_ {};
+    bool lowered_ = false;
+};
+
+TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
+    int failure = 0;
+    {
+        NoFreeDescriptor none;
+        ASSERT_TRUE(none.lowered());
+        failure = run(lines);
+    }
+    EXPECT_EQ(failure, 67);
+    EXPECT_FALSE(fs::exists("mql.txt"));
+}
+
+TEST_F(PosixFilesTest, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
+    ASSERT_EQ(::mkfifo("mql.txt", 0666), 0);
+    ::alarm(20);  // a hang ends the test run rather than holding it
+    EXPECT_EQ(run(lines), 68);
+    ::alarm(0);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+}
+
+TEST_F(PosixFilesTest, FifoWithReaderGetsTheRecordsAndIsNotCut) {
+    ASSERT_EQ(::mkfifo("mql.txt", 0666), 0);
+    const int reader = ::open("mql.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::alarm(20);
+    EXPECT_EQ(run(lines), 0);
+    ::alarm(0);
+    std::string got(content.size() + 10, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    ASSERT_GE(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, content);
+}
+
+TEST_F(PosixFilesTest, DeletedCurrentDirectoryIsDeviceUnavailable) {
+    const fs::path gone = dir_ / "gone";
+    ASSERT_TRUE(fs::create_directory(gone));
+    enter(gone);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_EQ(run(lines), 68);
+}
+
+TEST_F(PosixFilesTest, ImmutableFileIsRefusedAndKept) {
+    write_file("mql.txt", old_content);
+    if (!set_immutable(dir_ / "mql.txt", true))
+        GTEST_SKIP() << "skipped: cannot make a file immutable here (" << std::strerror(errno)
+                     << "); needs CAP_LINUX_IMMUTABLE and a file system with the flag";
+    immutable_.push_back(dir_ / "mql.txt");
+    EXPECT_EQ(run(lines), 75);
+    EXPECT_EQ(read_file("mql.txt"), old_content);
+}
+
+TEST_F(PosixFilesTest, ReadOnlyFileSystemIsWriteProtected) {
+    const fs::path ro = dir_ / "ro";
+    ASSERT_TRUE(fs::create_directory(ro));
+    write_file(ro / "mql.txt", old_content);
+    if (::geteuid() != 0 || ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "skipped: a read-only bind mount needs root (" << std::strerror(errno) << ")";
+    mounts_.push_back(ro);
+    ASSERT_EQ(::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    enter(ro);
+    EXPECT_EQ(run(lines), 70);  // the existing file
+    EXPECT_EQ(read_file("mql.txt"), old_content);
+    ASSERT_EQ(::chdir(".."), 0);
+
+    const fs::path empty = dir_ / "empty";
+    ASSERT_TRUE(fs::create_directory(empty));
+    ASSERT_EQ(::mount(empty.c_str(), empty.c_str(), nullptr, MS_BIND, nullptr), 0);
+    mounts_.push_back(empty);
+    ASSERT_EQ(::mount(nullptr, empty.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    enter(empty);
+    PosixProgram fresh;
+    EXPECT_EQ(test::write_announcement(fresh.p, lines), 70);  // no file: creating it
+    EXPECT_FALSE(fs::exists("mql.txt"));
+}
+
+// A tiny ext4 with 1 KiB blocks, filled up to the last block.
+class FullDisk : public PosixFilesTest {
+protected:
+    void SetUp() override {
+        PosixFilesTest::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
+        const fs::path image = dir_ / "disk.img";
+        const fs::path point = dir_ / "disk";
+        fs::create_directory(point);
+        if (!run_quietly("truncate -s 4M " + image.string()) ||
+            !run_quietly("mkfs.ext4 -q -F -b 1024 -m 0 " + image.string()))
+            GTEST_SKIP() << "skipped: mkfs.ext4 could not make the test file system";
+        if (!mount_at(point, "mount -o loop " + image.string() + " " + point.string()))
+            GTEST_SKIP() << "skipped: the loop mount of the test file system failed";
+        enter(point);
+    }
+
+    // Writes `content` as mql.txt, then fills the rest of the disk.
+    void fill(const std::optional<std::string>& mql) {
+        if (mql) write_file("mql.txt", *mql);
+        const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(1024, 'f');
+        for (int round = 0; round < 3; ++round) {
+            while (::write(fd, block.data(), block.size()) > 0) {
+            }
+            ::fsync(fd);
+        }
+        ::close(fd);
+        // The disk takes no further block.
+        const int probe = ::open("probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(probe, 0);
+        const bool full = ::write(probe, block.data(), block.size()) < 0 || ::fsync(probe) != 0;
+        ::close(probe);
+        ::unlink("probe");
+        ASSERT_TRUE(full) << "the test file system could not be filled";
+    }
+};
+
+const std::vector<std::string> long_lines = test::ten_lines(255);
+
+TEST_F(FullDisk, NewContentLongerThanTheOldKeepsTheOldByteForByte) {
+    const std::string old = "old announcement\r\n";
+    fill(old);
+    EXPECT_EQ(run(long_lines), 61);
+    EXPECT_EQ(read_file("mql.txt"), old);
+    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+}
+
+TEST_F(FullDisk, NoOldFileLeavesAnEmptyOne) {
+    fill(std::nullopt);
+    EXPECT_EQ(run(long_lines), 61);
+    ASSERT_TRUE(fs::exists("mql.txt"));
+    EXPECT_EQ(fs::file_size("mql.txt"), 0u);
+    EXPECT_EQ(platform.posix.open_count(), 0);
+}
+
+TEST_F(FullDisk, ContentWithinTheOldFilesBlocksIsWritten) {
+    fill(std::string(3000, 'o'));
+    EXPECT_EQ(run(long_lines), 0);
+    EXPECT_EQ(read_file("mql.txt"), test::records_of(long_lines));
+}
+
+// ---- the layer's own calls ----
+
+TEST_F(PosixFilesTest, CutIsAtThePositionAndReservingKeepsSizeAndContent) {
+    write_file("f", "0123456789");
+    PosixFiles files;
+    const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(files.open_count(), 1);
+    EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
+    EXPECT_EQ(read_file("f"), "0123456789");
+    const std::uint8_t ab[] = {'a', 'b', 'c'};
+    EXPECT_EQ(files.write_file(h.value, ab, 3).value, 3u);
+    EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
+    EXPECT_EQ(read_file("f"), "abc");
+    EXPECT_EQ(files.seek_to_end(h.value), FileError::none);
+    EXPECT_EQ(files.sync_file(h.value), FileError::none);
+    EXPECT_TRUE(files.is_disk_file(h.value));
+    EXPECT_EQ(files.close_file(h.value), FileError::none);
+    EXPECT_EQ(files.open_count(), 0);
+}
+
+TEST(PosixFileErrors, HostErrorsAsDosAnswers) {
+    const struct {
+        int err;
+        HostCall call;
+        FileError error;
+    } cases[] = {
+        {ENOENT, HostCall::usual, FileError::not_found},
+        {ENOENT, HostCall::creating, FileError::path_not_found},
+        {ENOENT, HostCall::directory, FileError::drive_unavailable},
+        {EACCES, HostCall::directory, FileError::drive_unavailable},
+        {ENOTDIR, HostCall::creating, FileError::path_not_found},
+        {EMFILE, HostCall::usual, FileError::too_many_open},
+        {ENFILE, HostCall::creating, FileError::too_many_open},
+        {EACCES, HostCall::usual, FileError::access_denied},
+        {EPERM, HostCall::usual, FileError::access_denied},
+        {EISDIR, HostCall::usual, FileError::access_denied},
+        {ETXTBSY, HostCall::usual, FileError::sharing_violation},
+        {EWOULDBLOCK, HostCall::usual, FileError::sharing_violation},
+        {EBUSY, HostCall::usual, FileError::sharing_violation},
+        {EROFS, HostCall::creating, FileError::write_protected},
+        {ENOSPC, HostCall::creating, FileError::directory_full},
+        {EDQUOT, HostCall::creating, FileError::directory_full},
+        {ENOSPC, HostCall::usual, FileError::disk_full},
+        {EDQUOT, HostCall::usual, FileError::disk_full},
+        {EIO, HostCall::usual, FileError::device_error},
+        {ENXIO, HostCall::usual, FileError::drive_unavailable},
+        {ENODEV, HostCall::usual, FileError::drive_unavailable},
+        {EFBIG, HostCall::usual, FileError::other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(file_error_from_errno(c.err, c.call), c.error)
+            << std::strerror(c.err) << " in call kind " << static_cast<int>(c.call);
+    EXPECT_EQ(file_error_from_errno(ENOENT), FileError::not_found);
+}
+
+}  // namespace
+}  // namespace quentora
