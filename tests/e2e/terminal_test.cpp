@@ -91,7 +91,7 @@ TEST_F(E2eTerminal, FortyColumnsGiveTheFortyColumnLayout) {
     ASSERT_TRUE(t.wait_for_exit());
     EXPECT_EQ(t.status().shell(), 0);
     EXPECT_EQ(t.line(2), " " + std::string(title));
-    EXPECT_EQ(t.line(4), instruction.substr(0, 40));
+    EXPECT_EQ(t.line(4), trimmed(instruction.substr(0, 40)));
     EXPECT_EQ(t.line(5), instruction.substr(40));
     EXPECT_EQ(t.line(6), "");
     EXPECT_EQ(t.line(7), ruler.substr(0, 40));

@@ -10,6 +10,12 @@ std::string prompt(int k) {
     return buf;
 }
 
+std::string trimmed(std::string_view text) {
+    std::string s(text);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 std::string report_pattern(std::string_view words) {
     return std::string(words) + " in module QUENTORA at address " + std::string(address_pattern);
 }
@@ -18,9 +24,7 @@ std::vector<std::string> entry_rows(const std::vector<std::string>& lines) {
     std::vector<std::string> rows = {"", " " + std::string(title), "", std::string(instruction), "",
                                      std::string(ruler)};
     for (size_t k = 1; k <= 10; ++k) {
-        std::string row = prompt(static_cast<int>(k)) + (k <= lines.size() ? lines[k - 1] : "");
-        row.erase(row.find_last_not_of(' ') + 1);
-        rows.push_back(row);
+        rows.push_back(trimmed(prompt(static_cast<int>(k)) + (k <= lines.size() ? lines[k - 1] : "")));
     }
     rows.insert(rows.end(), {"", ""});
     return rows;

@@ -22,6 +22,8 @@ inline constexpr std::string_view hit_any_key = "Hit any key to return to system
 inline constexpr std::string_view address_pattern = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 std::string prompt(int k);  // " 1:" .. " 9:", "10:"
+// A row's text as PtySession::line gives it: trailing blanks left off.
+std::string trimmed(std::string_view text);
 
 // The first row of a failure report, without its line ends, as a regex.
 std::string report_pattern(std::string_view words);
