@@ -26,6 +26,22 @@ TEST_F(E2eHarness, ReadsTextColoursCursorAndStatus) {
     EXPECT_EQ(t.bells(), 1);
 }
 
+TEST_F(E2eHarness, MapsEveryTerminalColourBackToItsPcNumber) {
+    // PC colour n is sent as its ANSI number: red and blue bits swapped.
+    std::string script = "printf '";
+    for (int pc = 0; pc < 16; ++pc) {
+        const int ansi = (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+        script += "\\033[" + std::to_string((pc & 8 ? 90 : 30) + ansi) + ";" +
+                  std::to_string(40 + ansi) + "mx";
+    }
+    PtySession t(shell_command(script + "'"));
+    ASSERT_TRUE(t.wait_for_exit());
+    for (int pc = 0; pc < 16; ++pc) {
+        EXPECT_EQ(t.fg(1, pc + 1), pc);
+        EXPECT_EQ(t.bg(1, pc + 1), pc & 7);
+    }
+}
+
 TEST_F(E2eHarness, TypesKeysAndWaitsForTheScreen) {
     PtySession t(shell_command("stty raw -echo; head -c 4 | od -An -tx1; stty sane"), 24, 40);
     ASSERT_TRUE(t.wait_for_raw_mode());
