@@ -3,6 +3,7 @@
 // Pure: it appends bytes to a string, the caller writes them in one go.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ public:
     // `utf8`: glyphs go out as UTF-8; otherwise as ASCII stand-ins.
     explicit Renderer(bool utf8);
 
-    // The terminal's real size; cells beyond it are not sent.
+    // The terminal's real size; cells beyond it are not sent. A size of 0
+    // (not known) makes the terminal as large as the display. A change of
+    // size forgets what the terminal shows.
     void set_terminal_size(int cols, int rows);
     // Forget what the terminal shows: the next render repaints everything.
     void invalidate();
@@ -33,20 +36,34 @@ public:
     // Appends what gives the terminal back: default colours, cursor shown
     // in its default style. What is on the display stays.
     void release(std::string& out);
+    // The bytes `release` sends; the same whatever the renderer's state, so
+    // an emergency restore can prepare them in advance.
+    static std::string restore_sequence();
 
 private:
-    bool utf8_;
-    int term_cols_ = 80;
-    int term_rows_ = 25;
-    bool valid_ = false;        // shown_ reflects the terminal
-    std::vector<Cell> shown_;   // what the terminal shows, in display geometry
-    int shown_width_ = 0;
-    int shown_rows_ = 0;
-    int attr_ = -1;             // SGR state of the terminal, -1 unknown
-    int cur_row_ = -1;          // terminal cursor, -1 unknown
+    Cell target(const VideoMemory& video, int row, int col) const;
+    Cell& shown(int row, int col) { return shown_[row * cols_ + col]; }
+    void clear_terminal(int cols, int rows, std::string& out);
+    void paint_row(const VideoMemory& video, int row, std::string& out);
+    int attr_for_blank(const VideoMemory& video, int row, int col, Cell blank);
+    void move_to(const VideoMemory& video, int row, int col, std::string& out);
+    int rewrite_cost(const VideoMemory& video, int row, int col, int limit) const;
+    void set_attr(int attr, std::string& out);
+    void write_cell(int row, int col, Cell cell, std::string& out);
+    void place_cursor(const VideoMemory& video, const CursorState& cursor, std::string& out);
+
+    std::array<std::string, 256> glyphs_;  // what each byte is sent as
+    int term_cols_ = 0;  // 0: not known, take the display's
+    int term_rows_ = 0;
+    bool valid_ = false;       // shown_ reflects the terminal
+    std::vector<Cell> shown_;  // what the terminal shows, in its geometry
+    int cols_ = 0;             // geometry of shown_
+    int rows_ = 0;
+    int attr_ = -1;     // PC attribute the terminal's SGR state stands for, -1 unknown
+    int cur_row_ = -1;  // terminal cursor, -1 unknown (also after a pending wrap)
     int cur_col_ = -1;
-    CursorStyle style_ = CursorStyle::terminal_default;
-    bool style_known_ = false;
+    int shape_ = -1;    // last cursor shape parameter sent, -1 unknown
+    int visible_ = -1;  // cursor shown: 1, hidden: 0, unknown: -1
 };
 
 }  // namespace quentora
