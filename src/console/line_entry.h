@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/line_editor.h"
 #include "process/program.h"
 
 namespace quentora {
 
-inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::uint16_t no_line_end_flag = 2;
 
 void input_line(Program& p, std::string_view prompt, std::string& destination,

@@ -34,6 +34,7 @@ struct ScreenState {
     // Display adoption, kept for the first screen operation and the end.
     VideoState found;               // the display as found at start-up
     bool monochrome = false;
+    std::uint8_t text_mode = 3;     // the text mode of the chosen description: 1, 3 or 7
     bool mode_reset_due = false;
     bool mode_reset_done = false;
     bool scroll_due = false;

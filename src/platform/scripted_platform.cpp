@@ -77,11 +77,8 @@ Key ScriptedPlatform::read_key() {
     const Key key = keys_waiting.front();
     keys_waiting.pop_front();
     ++keys_read;
-    // The next group is typed while the program works on this key.
-    if (keys_waiting.empty() && !key_groups.empty()) {
-        keys_waiting.assign(key_groups.front().begin(), key_groups.front().end());
-        key_groups.pop_front();
-    }
+    // The next group is typed only once the program waits for it, so no key
+    // counts as waiting between two groups.
     return key;
 }
 

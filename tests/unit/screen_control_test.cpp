@@ -1,0 +1,216 @@
+// Clearing, colours and cursor placement on the display.
+#include <vector>
+
+#include "screen_fixture.h"
+
+namespace quentora::test {
+namespace {
+
+TEST(ScreenClear, BlanksEveryRowWithTheFillAttributeAndHomesTheCursor) {
+    ScreenDisplay d;
+    d.start();
+    set_colors(d.p, {14, 1});
+    d.mark_rows();
+    locate_cursor(d.p, 10, 10);
+    clear_screen(d.p);
+    for (int r = 1; r <= 25; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(d.row(r), std::string(80, ' '));
+        EXPECT_EQ(d.attr(r, 1), 0x1E);
+        EXPECT_EQ(d.attr(r, 80), 0x1E);
+    }
+    d.expect_cursor(1, 1);
+    EXPECT_EQ(d.platform.bios_cursor.row, 0);
+    EXPECT_EQ(d.platform.bios_cursor.col, 0);
+}
+
+TEST(ScreenClear, ModesTwoAndOneLeaveTheKeyLineOrEverything) {
+    ScreenDisplay d;
+    d.start();
+    d.mark_rows();
+    locate_cursor(d.p, 10, 10);
+    clear_screen(d.p, 1);
+    EXPECT_EQ(d.row(3), std::string(80, 'C'));
+    d.expect_cursor(10, 10);
+
+    clear_screen(d.p, 2);
+    EXPECT_EQ(d.row(24), std::string(80, ' '));
+    EXPECT_EQ(d.row(25), std::string(80, 'Y'));
+    d.expect_cursor(1, 1);
+
+    clear_screen(d.p, 0);
+    EXPECT_EQ(d.row(25), std::string(80, ' '));
+}
+
+TEST(ScreenClear, RedrawsTheLabelsWhenTheKeyLineIsShown) {
+    ScreenDisplay d;
+    d.start();
+    d.p.screen.function_key_line_shown = true;
+    set_colors(d.p, {10});
+    clear_screen(d.p);
+    EXPECT_EQ(d.row(25), "1       2       3       4       5       6       7       8       9       10      ");
+    EXPECT_EQ(d.attr(25, 80), 0x0A);
+}
+
+TEST(ScreenColors, AttributeFromForegroundAndBackground) {
+    struct Case {
+        std::vector<Arg> colours;
+        std::uint8_t attribute;
+    };
+    const std::vector<Case> cases = {
+        {{11}, 0x0B}, {{14}, 0x0E}, {{10}, 0x0A}, {{7, 1}, 0x17},
+        {{20, 3}, 0xB4}, {{31, 15}, 0xFF}, {{Arg{}, 2}, 0x27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        ScreenDisplay d;
+        d.start();
+        set_colors(d.p, c.colours);
+        EXPECT_EQ(d.p.screen.output_attribute, c.attribute);
+        EXPECT_EQ(d.p.screen.fill_attribute, c.attribute);
+        put_char(d.p, 'a');
+        EXPECT_EQ(d.attr(1, 1), c.attribute);
+    }
+}
+
+TEST(ScreenColors, BorderGoesThroughTheBiosOnlyWhereThePaletteDoesNotHoldIt) {
+    struct Case {
+        Adapter adapter;
+        Monitor monitor;
+        bool border_set;
+    };
+    const std::vector<Case> cases = {
+        {Adapter::cga, Monitor::colour_200_line, true},
+        {Adapter::mda, Monitor::monochrome, true},
+        {Adapter::hercules, Monitor::monochrome, true},
+        {Adapter::ega, Monitor::colour_200_line, true},
+        {Adapter::ega, Monitor::enhanced_colour, false},
+        {Adapter::mcga, Monitor::analog_colour, false},
+        {Adapter::vga, Monitor::analog_colour, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.adapter) * 10 + static_cast<int>(c.monitor));
+        ScreenDisplay d;
+        d.platform.video.adapter = c.adapter;
+        d.platform.video.monitor = c.monitor;
+        d.platform.border = 99;
+        d.start();
+        set_colors(d.p, {7, 9, 4});  // background with bit 3: border + 16
+        EXPECT_EQ(d.platform.border, c.border_set ? 20 : 99);
+        d.platform.border = 99;
+        set_colors(d.p, {3});  // foreground alone: background and border kept
+        EXPECT_EQ(d.p.screen.background, 9);
+        EXPECT_EQ(d.p.screen.border, 4);
+        EXPECT_EQ(d.platform.border, c.border_set ? 20 : 99);
+    }
+}
+
+TEST(ScreenColors, EgaMonochromeKeepsOnlyReverseVideo) {
+    struct Case {
+        Adapter adapter;
+        std::uint8_t mode;
+        std::vector<Arg> colours;
+        std::uint8_t background;
+    };
+    const std::vector<Case> cases = {
+        {Adapter::ega, 7, {7, 1}, 0},
+        {Adapter::ega, 7, {0, 7}, 7},
+        {Adapter::ega, 7, {8, 15}, 15},
+        {Adapter::ega, 7, {1, 7}, 0},
+        {Adapter::ega, 3, {7, 1}, 1},
+        {Adapter::vga, 7, {7, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.colours));
+        ScreenDisplay d;
+        d.platform.video.adapter = c.adapter;
+        d.platform.video.mode = c.mode;
+        d.start();
+        set_colors(d.p, c.colours);
+        EXPECT_EQ(d.p.screen.background, c.background);
+    }
+}
+
+TEST(ScreenLocate, AbsentRowOrColumnKeepsTheCurrentOne) {
+    ScreenDisplay d;
+    d.start();
+    locate_cursor(d.p, 5, 9);
+    locate_cursor(d.p, Arg{}, 30);
+    d.expect_cursor(5, 30);
+    locate_cursor(d.p, 12);
+    d.expect_cursor(12, 30);
+    EXPECT_EQ(d.platform.bios_cursor.row, 11);
+    EXPECT_EQ(d.platform.bios_cursor.col, 29);
+}
+
+TEST(ScreenLocate, ShapesChangeTheNormalStartAndBothEnds) {
+    ScreenDisplay d;
+    d.start();
+    locate_cursor(d.p, {}, {}, {}, 2, 9);
+    EXPECT_EQ(d.p.screen.normal_shape, (CursorShape{2, 9}));
+    EXPECT_EQ(d.p.screen.insert_shape, (CursorShape{4, 9}));
+    locate_cursor(d.p, {}, {}, {}, 6);
+    EXPECT_EQ(d.p.screen.normal_shape, (CursorShape{6, 6}));
+    EXPECT_EQ(d.p.screen.insert_shape, (CursorShape{4, 6}));
+    EXPECT_EQ(d.platform.shape, hidden_cursor_shape);  // still hidden
+
+    locate_cursor(d.p, {}, {}, 1);
+    EXPECT_EQ(d.platform.shape, (CursorShape{6, 6}));
+    locate_cursor(d.p, {}, {}, 0);
+    EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
+}
+
+TEST(ScreenLocate, ShapeGoesToTheBiosOnlyWhenItChanges) {
+    ScreenDisplay d;
+    d.start();
+    const int calls = d.platform.shape_calls;
+    for (int r = 1; r <= 5; ++r) locate_cursor(d.p, r, r);
+    put_text(d.p, "some text");
+    new_line(d.p);
+    EXPECT_EQ(d.platform.shape_calls, calls);
+    show_hardware_cursor(d.p, false);
+    show_hardware_cursor(d.p, false);
+    EXPECT_EQ(d.platform.shape_calls, calls + 1);
+}
+
+TEST(ScreenHardwareCursor, ShowHideAndRestore) {
+    ScreenDisplay d;
+    d.start();
+    locate_cursor(d.p, 3, 4);
+    show_hardware_cursor(d.p, false);
+    EXPECT_EQ(d.platform.shape, (CursorShape{7, 7}));
+    show_hardware_cursor(d.p, true);
+    EXPECT_EQ(d.platform.shape, (CursorShape{4, 7}));
+    EXPECT_EQ(d.platform.bios_cursor.row, 2);
+    EXPECT_EQ(d.platform.bios_cursor.col, 3);
+    hide_hardware_cursor(d.p);
+    EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
+    show_hardware_cursor(d.p, true);
+    restore_hardware_cursor(d.p);
+    EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
+    d.p.screen.cursor_visible = true;
+    restore_hardware_cursor(d.p);
+    EXPECT_EQ(d.platform.shape, (CursorShape{7, 7}));
+}
+
+TEST(ScreenFunctionKeyLine, LabelsOnFortyColumnsAndBlankingWithTheFill) {
+    ScreenDisplay d(40, 25);
+    d.start();
+    d.mark_rows();
+    set_colors(d.p, {14, 1});
+    d.p.screen.function_key_line_shown = true;
+    draw_function_key_line(d.p);
+    EXPECT_EQ(d.row(25), "1       2       3       4       5       ");
+    EXPECT_EQ(d.attr(25, 1), 0x1E);
+    EXPECT_EQ(d.row(24), std::string(40, 'X'));
+
+    set_colors(d.p, {7, 4});
+    d.p.screen.function_key_line_shown = false;
+    draw_function_key_line(d.p);
+    EXPECT_EQ(d.row(25), std::string(40, ' '));
+    EXPECT_EQ(d.attr(25, 40), 0x47);
+    d.expect_cursor(1, 1);
+}
+
+}  // namespace
+}  // namespace quentora::test
