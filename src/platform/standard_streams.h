@@ -1,0 +1,43 @@
+// Standard input and output when they are not the console: the bytes of
+// fd 0 read in blocks, the bytes for fd 1 collected and written in blocks.
+// Neither waits for the other end: the platform decides when to wait.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quentora {
+
+class StdinReader {
+public:
+    explicit StdinReader(int fd) : fd_(fd) {}
+    enum class Result { byte, end, not_yet };
+    // The next byte; `end` at the end of the input, `not_yet` when a read
+    // now would have to wait.
+    Result next(std::uint8_t& byte);
+
+private:
+    int fd_;
+    std::array<std::uint8_t, 4096> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t size_ = 0;
+};
+
+class StdoutWriter {
+public:
+    explicit StdoutWriter(int fd) : fd_(fd) {}
+    ~StdoutWriter() { flush(); }
+    StdoutWriter(const StdoutWriter&) = delete;
+    StdoutWriter& operator=(const StdoutWriter&) = delete;
+    void put(std::uint8_t byte);
+    // Write failures (a closed pipe, a full disk) are not reported.
+    void flush();
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace quentora

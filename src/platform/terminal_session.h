@@ -1,0 +1,60 @@
+// The terminal as the program takes it over and gives it back: raw key
+// input on the keyboard terminal, xterm's metaSendsEscape, and the signal
+// handlers. A signal handler only sets a flag and wakes the wait through a
+// self-pipe, or gives the terminal back with a prepared string and the saved
+// modes (write() and tcsetattr() only) before the process ends or stops.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quentora {
+
+// What the signals since the last look asked for.
+struct SignalEvents {
+    bool break_key = false;  // SIGINT: the Ctrl-Break key was pressed
+    bool resized = false;    // SIGWINCH: the terminal has a new size
+    bool continued = false;  // SIGCONT: the terminal showed something else meanwhile
+};
+
+class TerminalSession {
+public:
+    // `keyboard_fd`: the terminal the keys come from, -1 for none;
+    // `display_fd`: the terminal that shows the display, -1 for none;
+    // `display_restore`: what makes the display look normal again whatever
+    // was sent before (default colours, the cursor shown), for giving the
+    // terminal back from a signal handler.
+    // Only one session exists at a time: the signal handlers share its state.
+    TerminalSession(int keyboard_fd, int display_fd, std::string_view display_restore);
+    ~TerminalSession();  // gives the terminal back if take() was not undone
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Raw key input, metaSendsEscape, the signal handlers.
+    void take();
+    // Sends `farewell` (what makes the display look normal again), then
+    // undoes take() in reverse order.
+    void give_back(std::string_view farewell);
+
+    // Readable once a signal has arrived; drain_wake() empties it again.
+    int wake_fd() const { return wake_read_; }
+    void drain_wake();
+    SignalEvents take_events();
+
+    // Files now open for writing. While there are any, SIGTERM, SIGHUP and
+    // SIGQUIT are only noted, so the file being written still gets its data.
+    void note_open_files(int count);
+    // The ending signal noted meanwhile, 0 for none.
+    int deferred_ending_signal() const;
+    // Gives the terminal back and ends the process as that signal does.
+    [[noreturn]] void end_by_signal(int signal);
+
+private:
+    void install_handlers();
+    void restore_handlers();
+
+    int wake_read_ = -1;
+    bool taken_ = false;
+};
+
+}  // namespace quentora
