@@ -18,17 +18,22 @@ struct Span {
 };
 
 // Every visible (non-blank) cell of the spans in its colour, and every cell
-// of rows 1 to `rows` on black; the mismatches, one per line.
+// of rows 1 to `rows` on black; the first mismatches, one per line.
 std::string colour_mismatches(const PtySession& t, const std::vector<Span>& spans, int rows) {
     std::ostringstream out;
+    int found = 0;
+    auto mismatch = [&](const char* which, int row, int col, int got, int want) {
+        if (++found <= 8)
+            out << which << " at " << Pos{row, col} << " is " << got << ", not " << want << "\n";
+    };
     for (const Span& s : spans)
         for (int col = s.first; col <= s.last; ++col)
             if (t.glyph(s.row, col) != U' ' && t.fg(s.row, col) != s.fg)
-                out << "fg at " << Pos{s.row, col} << " is " << t.fg(s.row, col) << ", not " << s.fg
-                    << "\n";
+                mismatch("fg", s.row, col, t.fg(s.row, col), s.fg);
     for (int row = 1; row <= rows; ++row)
         for (int col = 1; col <= t.cols(); ++col)
-            if (t.bg(row, col) != 0) out << "bg at " << Pos{row, col} << " is " << t.bg(row, col) << "\n";
+            if (t.bg(row, col) != 0) mismatch("bg", row, col, t.bg(row, col), 0);
+    if (found > 8) out << "and " << found - 8 << " more\n";
     return out.str();
 }
 

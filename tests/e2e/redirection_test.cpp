@@ -30,7 +30,7 @@ protected:
 
 TEST_F(E2eRedirection, PromptsAndLinesReachStandardOutputWithCrLf) {
     const ExitStatus status = run(
-        "Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n");
+        "Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n"));
     EXPECT_EQ(status.shell(), 0);
     EXPECT_EQ(read_file("out.txt"), header +
                                         " 1:Opening day\r\n"
@@ -44,7 +44,7 @@ TEST_F(E2eRedirection, PromptsAndLinesReachStandardOutputWithCrLf) {
                                         " 9:\r\n"
                                         "10:Bye for now\r\n"
                                         "\r\n");
-    EXPECT_EQ(announcement(), "Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n");
+    EXPECT_EQ(announcement(), std::string("Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n"));
 }
 
 TEST_F(E2eRedirection, LineFeedAloneDoesNotEndALine) {
@@ -55,7 +55,7 @@ TEST_F(E2eRedirection, LineFeedAloneDoesNotEndALine) {
                                         " 2:\r\n 3:\r\n 4:\r\n 5:\r\n 6:\r\n 7:\r\n 8:\r\n 9:\r\n"
                                         "10:\r\n"
                                         "\r\n");
-    EXPECT_EQ(announcement(), "onetwo\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(announcement(), std::string("onetwo\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
 }
 
 struct EarlyEnd {
