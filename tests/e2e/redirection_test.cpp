@@ -30,7 +30,7 @@ protected:
 
 TEST_F(E2eRedirection, PromptsAndLinesReachStandardOutputWithCrLf) {
     const ExitStatus status = run(
-        "Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n"));
+        "Opening day\r\n\r\nAll welcome\r\n\r\n\r\n\r\n\r\n\r\n\r\nBye for now\r\n");
     EXPECT_EQ(status.shell(), 0);
     EXPECT_EQ(read_file("out.txt"), header +
                                         " 1:Opening day\r\n"
