@@ -24,13 +24,13 @@ public:
         CursorShape shape;
     };
     std::vector<Wait> waits;
-    TeletypeCursor cursor_at_flush{-1, -1};
+    TeletypeCursor cursor_at_flush{-1, -1};  // at the first flush: the one the break makes
     Key read_key() override {
         waits.push_back({bios_cursor.row, bios_cursor.col, shape});
         return ScriptedPlatform::read_key();
     }
     void flush_keyboard() override {
-        cursor_at_flush = bios_cursor;
+        if (keyboard_flushes == 0) cursor_at_flush = bios_cursor;
         ScriptedPlatform::flush_keyboard();
     }
 };
@@ -285,7 +285,8 @@ TEST_F(LineEntry, BreakStopsWithTheCursorAtTheEndAndTheKeyboardFlushed) {
     std::string line = "kept";
     EXPECT_EQ(exit_status(line), 0);
     EXPECT_EQ(line, "kept");
-    EXPECT_EQ(platform().keyboard_flushes, 1);
+    EXPECT_TRUE(platform().keys_waiting.empty());  // "zz" was discarded, "k" taken by the key wait
+    EXPECT_EQ(platform().key_groups.size(), 0u);
     EXPECT_EQ(platform().cursor_at_flush.row, 6);  // behind "abc", where the message goes
     EXPECT_EQ(platform().cursor_at_flush.col, 6);
     EXPECT_EQ(row(7).substr(0, 6), " 1:abc");

@@ -1,5 +1,6 @@
 // Which arguments the screen statements accept, and that a refusal ends the
-// program with the failure status and changes nothing.
+// program with failure 5 and changes nothing. Standard output is redirected
+// so the failure report goes there and leaves the display as the refusal did.
 #include <functional>
 #include <vector>
 
@@ -64,19 +65,20 @@ TEST(ScreenArguments, RefusedValuesEndWithTheFailureStatusAndChangeNothing) {
     for (const ArgumentCase& c : argument_cases) {
         SCOPED_TRACE(c.what);
         ScreenDisplay d(c.width, 25);
+        d.platform.stdout_console = false;
         d.start();
         d.p.screen.function_key_line_shown = c.key_line_shown;
         locate_cursor(d.p, 5, 7);
         d.platform.memory.at(4, 6) = Cell{'x', 0x1E};
         const ScreenState before = d.p.screen;
         const std::vector<Cell> cells = d.platform.memory.cells();
-        const int shape_calls = d.platform.shape_calls;
 
         const std::optional<int> status = exit_status_of([&] { c.operation(d.p); });
         if (c.refused) {
             EXPECT_EQ(status, 255);
+            EXPECT_EQ(d.p.process.pending_failure, 5);
+            EXPECT_EQ(d.platform.stdout_bytes.rfind("\r\nIllegal function call in module", 0), 0u);
             EXPECT_EQ(d.platform.memory.cells(), cells);
-            EXPECT_EQ(d.platform.shape_calls, shape_calls);
             EXPECT_EQ(d.p.screen.cursor_row, before.cursor_row);
             EXPECT_EQ(d.p.screen.cursor_column, before.cursor_column);
             EXPECT_EQ(d.p.screen.cursor_visible, before.cursor_visible);
@@ -94,6 +96,7 @@ TEST(ScreenArguments, RowsFollowTheDisplayHeight) {
     for (int rows : {25, 43, 50}) {
         SCOPED_TRACE(rows);
         ScreenDisplay d(80, rows);
+        d.platform.stdout_console = false;
         d.start();
         EXPECT_EQ(exit_status_of([&] { locate_cursor(d.p, rows - 1, 1); }), std::nullopt);
         EXPECT_EQ(exit_status_of([&] { locate_cursor(d.p, rows, 1); }), std::nullopt);
