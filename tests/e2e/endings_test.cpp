@@ -19,23 +19,13 @@ const std::string f5 = "\x1b[15~";
 
 class E2eEndings : public E2eTest {
 protected:
-    // An announcement file the program may not write. Root writes through a
-    // read-only mode, so under root a directory of that name stands in.
+    // A read-only announcement file: no write permission bit. The program
+    // honours it even for root, who could otherwise write through it.
     void make_unwritable_announcement() {
-        if (geteuid() == 0) {
-            std::filesystem::create_directory("mql.txt");
-        } else {
-            write_file("mql.txt", "old\r\n");
-            chmod("mql.txt", 0444);
-        }
+        write_file("mql.txt", "old\r\n");
+        chmod("mql.txt", 0444);
     }
-    void expect_announcement_untouched() {
-        if (geteuid() == 0) {
-            EXPECT_TRUE(std::filesystem::is_directory("mql.txt"));
-        } else {
-            EXPECT_EQ(read_file("mql.txt"), "old\r\n");
-        }
-    }
+    void expect_announcement_untouched() { EXPECT_EQ(read_file("mql.txt"), "old\r\n"); }
     static bool matches(const std::string& text, const std::string& pattern) {
         return std::regex_match(text, std::regex(pattern));
     }
