@@ -32,11 +32,23 @@ std::string address_of_input_ending_after(int lines) {
     return reported_address(machine);
 }
 
+// All ten lines typed; then the file step named by `op` fails.
+std::string address_of_file_call_failing(const std::string& op) {
+    ScriptedPlatform machine;
+    machine.files[machine.cwd + "/mql.txt"].content = "old";
+    for (int k = 0; k < 10; ++k) machine.stdin_bytes += "line\r";
+    machine.fault = [op](const FileCall& call) {
+        return call.op == op ? FileError::access_denied : FileError::none;
+    };
+    return reported_address(machine);
+}
+
 TEST(ProcessAddress, SameImageAndAGrowingPlaceForEachStep) {
     std::vector<std::string> addresses;
     for (int lines = 0; lines < 10; ++lines) addresses.push_back(address_of_input_ending_after(lines));
+    for (const char* op : {"open", "write"}) addresses.push_back(address_of_file_call_failing(op));
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(addresses[i]);
         EXPECT_EQ(addresses[i].substr(0, 5), "1A2B:");
         EXPECT_EQ(addresses[i].find_first_not_of("0123456789ABCDEF:"), std::string::npos);
         if (i > 0) {
