@@ -233,17 +233,24 @@ private:
     bool lowered_ = false;
 };
 
+// Straight on the layer: at the limit nothing else may want a descriptor,
+// and the sanitizers' checks of virtual calls do.
 TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
-    int failure = 0;
+    write_file("old.txt", "old");
+    PosixFiles files;
+    FileResult<int> opened;
+    FileResult<int> created;
     {
         NoFreeDescriptor none;
         ASSERT_TRUE(none.lowered());
-        failure = run(lines);
+        opened = files.open_for_writing((dir_ / "old.txt").string());
+        created = files.create_file((dir_ / "mql.txt").string());
     }
-    EXPECT_EQ(failure, 67);
+    EXPECT_EQ(opened.error, FileError::too_many_open);
+    EXPECT_EQ(created.error, FileError::too_many_open);
+    EXPECT_EQ(files.open_count(), 0);
     EXPECT_FALSE(fs::exists("mql.txt"));
 }
-
 TEST_F(PosixFilesTest, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
     ASSERT_EQ(::mkfifo("mql.txt", 0666), 0);
     ::alarm(20);  // a hang ends the test run rather than holding it
@@ -326,24 +333,21 @@ protected:
         enter(point);
     }
 
-    // Writes `content` as mql.txt, then fills the rest of the disk.
+    // Writes `mql` as mql.txt, then fills the rest of the disk: until, right
+    // after the disk has been flushed, not one more block goes in.
     void fill(const std::optional<std::string>& mql) {
         if (mql) write_file("mql.txt", *mql);
         const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
         const std::string block(1024, 'f');
-        for (int round = 0; round < 3; ++round) {
-            while (::write(fd, block.data(), block.size()) > 0) {
-            }
+        bool full = false;
+        for (int round = 0; round < 50 && !full; ++round) {
+            full = true;
+            while (::write(fd, block.data(), block.size()) > 0) full = false;
             ::fsync(fd);
+            ::syncfs(fd);
         }
         ::close(fd);
-        // The disk takes no further block.
-        const int probe = ::open("probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(probe, 0);
-        const bool full = ::write(probe, block.data(), block.size()) < 0 || ::fsync(probe) != 0;
-        ::close(probe);
-        ::unlink("probe");
         ASSERT_TRUE(full) << "the test file system could not be filled";
     }
 };
