@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -46,6 +47,13 @@ std::string env_name(const std::string& entry) { return entry.substr(0, entry.fi
 }  // namespace
 
 ExecImage::ExecImage(const Command& command) : cwd_(command.cwd) {
+    // QUENTORA_E2E_WRAPPER (e.g. "/usr/bin/valgrind -q --error-exitcode=99")
+    // runs the program under test inside another program.
+    if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER");
+        wrapper && command.program == QUENTORA_BINARY) {
+        std::istringstream words(wrapper);
+        for (std::string word; words >> word;) args_.push_back(word);
+    }
     args_.push_back(command.program);
     args_.insert(args_.end(), command.args.begin(), command.args.end());
     env_ = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
