@@ -87,6 +87,8 @@ protected:
     }
 
     void TearDown() override {
+        // A test stopped half-way may leave the file open; it would hold the mount.
+        if (p.channels.open) platform.posix.close_file(p.channels.open->handle);
         ::fchdir(home_);
         ::close(home_);
         ::umask(old_umask_);
