@@ -79,18 +79,18 @@ constexpr std::array<ExtendedKey, 25> extended_keys = {{
     {0x76, unassigned},    // Ctrl-PgDn
 }};
 
+EditKey key_from_scan(std::uint8_t scan) {
+    const auto it = std::find_if(extended_keys.begin(), extended_keys.end(),
+                                 [scan](const ExtendedKey& k) { return k.scan == scan; });
+    return command_key(it == extended_keys.end() ? unassigned : it->command);
+}
+
 }  // namespace
 
 EditKey key_from_code(std::uint8_t code) {
     if (code >= control_characters.size()) return character_key(code);
     const EditCommand command = control_characters[code];
     return command == character ? character_key(code) : command_key(command);
-}
-
-EditKey key_from_scan(std::uint8_t scan) {
-    const auto it = std::find_if(extended_keys.begin(), extended_keys.end(),
-                                 [scan](const ExtendedKey& k) { return k.scan == scan; });
-    return command_key(it == extended_keys.end() ? unassigned : it->command);
 }
 
 EditKey key_from_keyboard(Key key, bool enhanced) {

@@ -43,8 +43,6 @@ inline constexpr EditKey command_key(EditCommand c) { return {c, 0}; }
 // A character code: 0 to 31 through the control character table, the rest
 // characters.
 EditKey key_from_code(std::uint8_t code);
-// An extended key by its scan code.
-EditKey key_from_scan(std::uint8_t scan);
 // A key from the BIOS keyboard read; `enhanced` when the enhanced read is in
 // use, which reports the separate cursor keys with E0h or F0h.
 EditKey key_from_keyboard(Key key, bool enhanced);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace quentora {
 
@@ -64,10 +65,7 @@ EntryEnd LineEditor::press(EditKey key) {
 }
 
 void LineEditor::put_group() {
-    if (group_.empty()) return;
-    const std::string chars = std::move(group_);
-    group_.clear();
-    put_chars(chars);
+    if (!group_.empty()) put_chars(std::exchange(group_, {}));
 }
 
 // The whole group goes in, or none of it with one bell.

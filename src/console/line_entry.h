@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/line_editor.h"
 #include "process/program.h"
 
 namespace quentora {

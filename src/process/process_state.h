@@ -15,8 +15,6 @@ struct ProcessState {
     std::uint16_t step_place = 0;       // place of the running step of the entry sequence
     bool saved_break_checking = false;
     bool handlers_installed = false;
-    bool ending = false;                // the end sequence has begun
-    int end_rounds = 0;                 // times the end sequence began closing channels
 };
 
 }  // namespace quentora

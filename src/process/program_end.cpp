@@ -12,23 +12,6 @@ namespace {
 
 constexpr std::uint8_t failure_status = 255;
 
-// The end sequence comes round again only when closing a channel failed.
-// A channel still open then was left open by a refused move to the end of
-// the file, and gets one more closing. Should that fail as well, the handle
-// goes back to the system as it is: its buffer was written before the
-// failing step, and trying again would only fail again.
-void give_up_unclosable_channel(Program& p) {
-    if (!p.channels.open) return;
-    p.platform.close_file(p.channels.open->handle);
-    p.channels.open.reset();
-}
-
-void close_open_channels(Program& p) {
-    p.process.ending = true;
-    if (++p.process.end_rounds > 2) give_up_unclosable_channel(p);
-    if (p.channels.open) close_channels(p, {});
-}
-
 // Break checking and the vectors go back only if start-up took them.
 void give_back_handlers(Program& p) {
     if (!p.process.handlers_installed) return;
@@ -38,7 +21,10 @@ void give_back_handlers(Program& p) {
 }
 
 [[noreturn]] void run_end_sequence(Program& p) {
-    close_open_channels(p);
+    // A failing closing comes back here through raise_failure. That ends:
+    // every failing closing releases its channel, except a refused move to
+    // the end of the file, which the next closing leaves out.
+    close_channels(p, {});
     if (key_wait_due(p)) key_wait(p);
     give_display_back(p);
     give_back_handlers(p);

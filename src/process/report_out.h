@@ -1,4 +1,4 @@
-// The texts of the program's end on standard output. On the console, once
+// The texts of the program's start and end on standard output. On the console, once
 // the program has taken the display, the logical cursor follows what the
 // console showed, so that the cursor the program leaves behind stands
 // where the console's output ended.

@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "process/messages.h"
 #include "process/program_end.h"
+#include "process/report_out.h"
 
 namespace quentora {
 
@@ -20,20 +21,16 @@ constexpr std::string_view no87_prefix = "NO87=";
     throw ProgramExit{start_up_failure_status};
 }
 
-void report_out_text(Program& p, std::string_view text) {
-    for (char ch : text) report_out(p, static_cast<std::uint8_t>(ch));
-}
-
 // Too old a system: below 2.0 nothing can be written; 2.00 to 2.09 are told why.
 void check_dos_version(Program& p) {
     const DosVersion version = p.platform.dos_version();
     if (version.major < 2) end_at_start_up(p);
     if (version.major > 2 || version.minor >= 10) return;
-    report_out_text(p, line_end);
-    report_out_text(p, run_time_error);
-    report_out_text(p, dos_version_code);
-    report_out_text(p, line_end);
-    report_out_text(p, dos_version_text);
+    report_text(p, line_end);
+    report_text(p, run_time_error);
+    report_text(p, dos_version_code);
+    report_text(p, line_end);
+    report_text(p, dos_version_text);
     end_at_start_up(p);
 }
 
