@@ -68,7 +68,7 @@ void run_entry_sequence(Program& p) {
     reserve_for_output(at(), announcement_channel, size);
     for (const std::string& line : lines) {
         select_channel(at(), announcement_channel);
-        print_line(p, line);
+        print_line(at(), line);
     }
     close_channels(at(), {announcement_channel});
     end_program(p);
