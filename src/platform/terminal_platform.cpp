@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cctype>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/standard_handles.h"
 

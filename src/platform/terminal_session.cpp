@@ -34,6 +34,9 @@ struct HandlerState {
     std::size_t display_restore_size = 0;
     bool modes_saved = false;
     bool meta_sent = false;
+    // metaSendsEscape is on and the user's own setting saved: xterm keeps one
+    // saved value per mode, so it is saved again only after it was put back.
+    volatile std::sig_atomic_t meta_on = 0;
     volatile std::sig_atomic_t taken = 0;
     volatile std::sig_atomic_t break_key = 0;
     volatile std::sig_atomic_t resized = 0;
@@ -73,7 +76,10 @@ void set_modes(const termios& modes, bool may_stop) {
 
 void restore_terminal() {
     write_raw(state.display_fd, {state.display_restore.data(), state.display_restore_size});
-    if (state.meta_sent) write_raw(state.display_fd, meta_escape_restore);
+    if (state.meta_on) {
+        state.meta_on = 0;
+        write_raw(state.display_fd, meta_escape_restore);
+    }
     if (state.modes_saved) set_modes(state.saved, false);
 }
 
@@ -81,7 +87,10 @@ void restore_terminal() {
 // it is brought to the foreground, as with any full-screen program.
 void resume_terminal() {
     if (state.modes_saved) set_modes(state.raw, true);
-    if (state.meta_sent) write_raw(state.display_fd, meta_escape_on);
+    if (state.meta_sent && !state.meta_on) {
+        state.meta_on = 1;
+        write_raw(state.display_fd, meta_escape_on);
+    }
 }
 
 void wake() {
@@ -230,7 +239,10 @@ void TerminalSession::give_back(std::string_view farewell) {
     }
     state.taken = 0;
     std::string out(farewell);
-    if (state.meta_sent) out += meta_escape_restore;
+    if (state.meta_on) {
+        state.meta_on = 0;
+        out += meta_escape_restore;
+    }
     if (state.display_fd >= 0) write_all(state.display_fd, out);
     if (state.modes_saved) set_modes(state.saved, false);
     restore_handlers();

@@ -107,6 +107,24 @@ TEST(TerminalSession, KeysTypedAheadSurviveTakingTheTerminal) {
     session.give_back("");
 }
 
+// xterm keeps one saved value per mode: a second save before the restore
+// would lose the user's own setting. A SIGCONT with no stop before it (sent
+// by hand, or the shell's fg after a start in the background) must not save
+// again.
+TEST(TerminalSession, AContinueWithoutAStopKeepsTheUsersSavedMetaSetting) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    TerminalSession session(pty.slave(), pty.slave(), restore);
+    session.take();
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h");
+    std::raise(SIGCONT);
+    EXPECT_EQ(pty.sent(), "");
+    EXPECT_TRUE(session.take_events().continued);
+    session.give_back("bye");
+    EXPECT_EQ(pty.sent(), "bye\x1b[?1036r");
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
 TEST(TerminalSession, SignalsBecomeEventsAndWakeTheWait) {
     TerminalSession session(-1, -1, restore);
     session.take();
