@@ -31,6 +31,12 @@ void place_hardware_cursor(Program& p) {
     set_shape(p, p.screen.cursor_visible ? p.screen.normal_shape : hidden_cursor_shape);
 }
 
+void home_cursor(Program& p) {
+    p.screen.cursor_row = p.screen.view_top;
+    p.screen.cursor_column = 1;
+    place_hardware_cursor(p);
+}
+
 void show_hardware_cursor(Program& p, bool insert) {
     begin_screen_operation(p);
     set_position(p);

@@ -28,12 +28,6 @@ void tab(Program& p) {
     place_hardware_cursor(p);
 }
 
-void cursor_home(Program& p) {
-    p.screen.cursor_row = p.screen.view_top;
-    p.screen.cursor_column = 1;
-    place_hardware_cursor(p);
-}
-
 void form_feed(Program& p) { clear_screen(p); }
 
 void cursor_right(Program& p) {
@@ -74,10 +68,10 @@ struct ControlCharacter {
 };
 
 constexpr std::array<ControlCharacter, 10> control_characters{{
-    {0x07, sound_bell},
+    {bell, sound_bell},
     {0x09, tab},
     {0x0A, new_line},
-    {0x0B, cursor_home},
+    {0x0B, home_cursor},
     {0x0C, form_feed},
     {0x0D, new_line},
     {0x1C, cursor_right},

@@ -5,12 +5,6 @@ namespace quentora {
 
 namespace {
 
-void home_cursor(Program& p) {
-    p.screen.cursor_row = p.screen.view_top;
-    p.screen.cursor_column = 1;
-    place_hardware_cursor(p);
-}
-
 // The function-key line lies below the view port; while its labels are off
 // the cursor may be placed on it.
 bool row_allowed(const ScreenState& s, int row) {

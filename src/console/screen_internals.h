@@ -33,6 +33,8 @@ void begin_screen_operation(Program& p);
 // The hardware cursor to the logical cursor, in the shape the cursor-visible
 // flag asks for.
 void place_hardware_cursor(Program& p);
+// The logical and the hardware cursor to view top, column 1.
+void home_cursor(Program& p);
 
 // One cell, 1-based, straight into video memory.
 void write_cell(Program& p, int row, int column, std::uint8_t ch, std::uint8_t attr);

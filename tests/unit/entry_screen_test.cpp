@@ -1,11 +1,14 @@
-// The entry screen up to the first prompt, built with the screen statements
-// the entry sequence uses, on 80 and 40 columns.
+// The entry screen the whole program leaves behind, on the display sizes it
+// runs on: every row's text and colours, and where the cursor ends.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "screen_fixture.h"
+#include "platform/scripted_platform.h"
+#include "process/startup.h"
 
-namespace quentora::test {
+namespace quentora {
 namespace {
 
 const std::string title = "Marquelle text editor.....";
@@ -13,18 +16,7 @@ const std::string instruction = "Enter up to 10 lines for your Marquelle text an
 const std::string ruler =
     "   ---------1---------2---------3---------4---------5---------6---------7";
 
-void show_entry_screen(Program& p) {
-    clear_screen(p);
-    locate_cursor(p, 2, 2);
-    set_colors(p, {11});
-    print_line(p, title);
-    print_line(p, "");
-    set_colors(p, {14});
-    print_line(p, instruction);
-    set_colors(p, {10});
-    print_line(p, "");
-    print_line(p, ruler);
-}
+constexpr std::uint8_t grey = 0x07, light_cyan = 0x0B, yellow = 0x0E, light_green = 0x0A;
 
 struct ExpectedRow {
     int row;
@@ -33,64 +25,71 @@ struct ExpectedRow {
     std::uint8_t attr;
 };
 
-struct Layout {
-    int width;
-    std::vector<ExpectedRow> rows;
-    int cursor_row;
+struct Display {
+    int width, rows;
+    int first_prompt_row;
+    std::vector<ExpectedRow> header;  // the rows above the first prompt
 };
 
-std::string padded(int from, const std::string& text, int width) {
-    std::string row(width, ' ');
-    row.replace(from - 1, text.size(), text);
-    return row;
+std::vector<ExpectedRow> header_80 = {
+    {1, 1, "", grey},           {2, 2, title, light_cyan}, {3, 1, "", grey},
+    {4, 1, instruction, yellow}, {5, 1, "", grey},          {6, 1, ruler, light_green},
+};
+std::vector<ExpectedRow> header_40 = {
+    {1, 1, "", grey},
+    {2, 2, title, light_cyan},
+    {3, 1, "", grey},
+    {4, 1, instruction.substr(0, 40), yellow},
+    {5, 1, instruction.substr(40), yellow},
+    {6, 1, "", grey},
+    {7, 1, ruler.substr(0, 40), light_green},
+    {8, 1, ruler.substr(40), light_green},
+};
+
+std::string prompt(int k) { return k < 10 ? " " + std::to_string(k) + ":" : "10:"; }
+std::string typed(int k) { return k % 3 == 0 ? "" : "line " + std::to_string(k); }
+
+void expect_row(const ScriptedPlatform& machine, int width, const ExpectedRow& r) {
+    SCOPED_TRACE(r.row);
+    std::string text(width, ' ');
+    text.replace(r.from - 1, r.text.size(), r.text);
+    EXPECT_EQ(machine.row_text(r.row - 1), text);
+    const std::vector<std::uint8_t> attrs = machine.row_attrs(r.row - 1);
+    for (int c = 1; c <= width; ++c) {
+        const bool in_text = c >= r.from && c < r.from + static_cast<int>(r.text.size());
+        ASSERT_EQ(attrs[c - 1], in_text ? r.attr : grey) << "column " << c;
+    }
 }
 
-TEST(EntryScreen, TitleInstructionAndRulerInTheirColours) {
-    const std::vector<Layout> layouts = {
-        {80,
-         {{1, 1, "", 0x07},
-          {2, 2, title, 0x0B},
-          {3, 1, "", 0x07},
-          {4, 1, instruction, 0x0E},
-          {5, 1, "", 0x07},
-          {6, 1, ruler, 0x0A},
-          {7, 1, "", 0x07}},
-         7},
-        {40,
-         {{1, 1, "", 0x07},
-          {2, 2, title, 0x0B},
-          {3, 1, "", 0x07},
-          {4, 1, instruction.substr(0, 40), 0x0E},
-          {5, 1, instruction.substr(40), 0x0E},
-          {6, 1, "", 0x07},
-          {7, 1, ruler.substr(0, 40), 0x0A},
-          {8, 1, ruler.substr(40), 0x0A},
-          {9, 1, "", 0x07}},
-         9},
+TEST(EntryScreen, EveryRowInItsColoursOnEachDisplaySize) {
+    const std::vector<Display> displays = {
+        {80, 25, 7, header_80}, {80, 43, 7, header_80}, {80, 50, 7, header_80},
+        {40, 25, 9, header_40}, {40, 50, 9, header_40},
     };
-    for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.width);
-        ScreenDisplay d(layout.width, 25);
-        d.mark_rows();  // whatever the display showed before
-        adopt_display(d.p);
-        show_entry_screen(d.p);
-        for (const ExpectedRow& r : layout.rows) {
-            SCOPED_TRACE(r.row);
-            EXPECT_EQ(d.row(r.row), padded(r.from, r.text, layout.width));
-            for (int c = 1; c <= layout.width; ++c) {
-                const bool text = c >= r.from && c < r.from + static_cast<int>(r.text.size());
-                ASSERT_EQ(d.attr(r.row, c), text ? r.attr : 0x07) << "column " << c;
-            }
+    for (const Display& d : displays) {
+        SCOPED_TRACE(testing::Message() << d.width << "x" << d.rows);
+        ScriptedPlatform machine(d.width, d.rows);
+        machine.video.adapter = Adapter::vga;
+        for (int r = 0; r < d.rows; ++r)  // whatever the display showed before
+            for (int c = 0; c < d.width; ++c) machine.memory.at(r, c) = Cell{'#', 0x4F};
+        for (int k = 1; k <= 10; ++k) {
+            machine.type_text(typed(k));
+            machine.type({Key{0x0D, 0x1C}});
         }
-        for (int row = layout.cursor_row; row <= 25; ++row)
-            EXPECT_EQ(d.row(row), std::string(layout.width, ' ')) << row;
-        d.expect_cursor(layout.cursor_row, 1);
-        EXPECT_EQ(d.p.screen.output_attribute, 0x0A);
-        EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
-        EXPECT_EQ(d.platform.bios_cursor.row, layout.cursor_row - 1);
-        EXPECT_EQ(d.platform.bios_cursor.col, 0);
+        ASSERT_EQ(run_program(machine), 0);
+        ASSERT_EQ(machine.mode_sets, 0);
+
+        std::vector<ExpectedRow> expected = d.header;
+        for (int k = 1; k <= 10; ++k)
+            expected.push_back({d.first_prompt_row + k - 1, 1, prompt(k) + typed(k), light_green});
+        const int last_row = d.first_prompt_row + 10;  // the blank row, then the cursor's
+        for (int r = last_row; r <= d.rows; ++r) expected.push_back({r, 1, "", grey});
+        for (const ExpectedRow& r : expected) expect_row(machine, d.width, r);
+
+        EXPECT_EQ(machine.bios_cursor.row, last_row);  // 0-based: the row below the blank one
+        EXPECT_EQ(machine.bios_cursor.col, 0);
     }
 }
 
 }  // namespace
-}  // namespace quentora::test
+}  // namespace quentora
