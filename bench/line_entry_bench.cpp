@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s QUENTORA [RUNS]\n", argv[0]);
         return 2;
     }
-    const std::string program = argv[1];
+    // Absolute: the redirected run starts it from a directory of its own.
+    const std::string program = std::filesystem::absolute(argv[1]).string();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
 
     const std::vector<Subject> subjects = {
@@ -281,6 +283,10 @@ int main(int argc, char** argv) {
     }
     std::vector<double> calls;
     for (int run = 0; run < runs; ++run) calls.push_back(redirected_write_calls(program));
+    if (median(calls) < 0) {
+        std::fprintf(stderr, "bench: the redirected run of %s did not reach its end\n", program.c_str());
+        return 1;
+    }
     std::printf("%-26s %12.2f\n", "redirected run write calls", median(calls));
     return 0;
 }
