@@ -21,8 +21,6 @@ constexpr std::array device_failures = {
     FailureRow{FileError::device_error, 57},
 };
 
-constexpr std::array<FailureRow, 0> drive_failures = {};
-
 constexpr std::array open_failures = {
     FailureRow{FileError::path_not_found, 76},
     FailureRow{FileError::too_many_open, 67},
@@ -47,12 +45,8 @@ constexpr std::array reopen_failures = {
     FailureRow{FileError::drive_unavailable, 68},
 };
 
-constexpr std::array write_failures = {
-    FailureRow{FileError::disk_full, 61},
-    FailureRow{FileError::drive_unavailable, 68},
-};
-
-constexpr std::array close_failures = {
+// Writing and closing answer alike.
+constexpr std::array output_failures = {
     FailureRow{FileError::disk_full, 61},
     FailureRow{FileError::drive_unavailable, 68},
 };
@@ -65,14 +59,14 @@ struct StepFailures {
 };
 
 constexpr std::array step_failures = {
-    StepFailures{FileStep::drive, drive_failures, true, 68},
+    StepFailures{FileStep::drive, {}, true, 68},
     StepFailures{FileStep::open, open_failures, true, 67},
     StepFailures{FileStep::create, create_failures, true, 67},
     StepFailures{FileStep::reopen, reopen_failures, true, 67},
-    StepFailures{FileStep::write, write_failures, true, 75},
+    StepFailures{FileStep::write, output_failures, true, 75},
     // Whatever stops the move to the end is a bad record number.
     StepFailures{FileStep::seek, {}, false, 63},
-    StepFailures{FileStep::close, close_failures, true, 75},
+    StepFailures{FileStep::close, output_failures, true, 75},
 };
 
 constexpr bool in_step_order() {

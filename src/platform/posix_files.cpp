@@ -77,7 +77,9 @@ int refusal_after_opening(int fd) {
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return EAGAIN;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
+    // Only a lock someone holds refuses the file; a file system without
+    // locks (ENOLCK, EOPNOTSUPP) has none to hold.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? errno : 0;
     ::flock(fd, LOCK_UN);
     return 0;
 }

@@ -1,7 +1,12 @@
 // The POSIX file layer on real files, each test in a temporary directory of
 // its own, with the channel operations on top as the program runs them.
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +220,42 @@ TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
                   76)
             << name;
     }
+}
+
+// In a child whose flock() answers `err` (as one on a file system without
+// locks does), whether the existing file opens; -1 when the child could not
+// be set up.
+int opens_when_flock_fails_with(const fs::path& file, int err) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(err)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(2);
+        PosixFiles files;
+        const FileResult<int> opened = files.open_for_writing(file.string());
+        ::_exit(opened.ok() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 2 ? -1 : WEXITSTATUS(status) == 0;
+}
+
+// Only a lock someone holds refuses the file, not a file system that has none.
+TEST_F(PosixFilesTest, FileSystemWithoutLocksStillOpens) {
+    write_file("mql.txt", old_content);
+    for (const int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+        const int opens = opens_when_flock_fails_with(dir_ / "mql.txt", err);
+        ASSERT_NE(opens, -1) << "the child could not filter flock()";
+        EXPECT_EQ(opens, 1) << std::strerror(err);
+    }
+    EXPECT_EQ(opens_when_flock_fails_with(dir_ / "mql.txt", EWOULDBLOCK), 0);
 }
 
 // Lowers the limit of open files to those open now, for its lifetime.
