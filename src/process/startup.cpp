@@ -70,8 +70,7 @@ int run_program(Platform& platform) {
     Program p(platform);
     try {
         start_up(p);
-        run_entry_sequence(p);
-        end_program(p);
+        run_entry_sequence(p);  // ends the program itself
     } catch (const ProgramExit& exit) {
         return exit.status;
     }
