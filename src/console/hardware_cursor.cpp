@@ -18,10 +18,9 @@ void set_position(Program& p) {
 
 void set_shape(Program& p, CursorShape shape) {
     ScreenState& s = p.screen;
-    if (s.shape_known && s.shape_set_last == shape) return;
+    if (s.shape_set_last == shape) return;
     p.platform.set_cursor_shape(shape);
     s.shape_set_last = shape;
-    s.shape_known = true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -24,8 +25,7 @@ struct ScreenState {
     bool cursor_visible = false;
     CursorShape normal_shape{7, 7};
     CursorShape insert_shape{4, 7};
-    CursorShape shape_set_last = hidden_cursor_shape;  // last shape given to the BIOS
-    bool shape_known = false;       // whether shape_set_last was ever set
+    std::optional<CursorShape> shape_set_last;  // last shape given to the BIOS, if any
     std::uint8_t display_page = 0;
     bool output_redirected = false; // standard output is not the console
     bool input_redirected = false;  // standard input is not the console

@@ -36,8 +36,7 @@ std::size_t copy_row(Program& p, std::string_view text) {
 
 void print_line(Program& p, std::string_view text) {
     if (p.channels.selected != 0) {
-        print_line_to_channel(p, text);
-        p.channels.selected = 0;  // the channel served this one print only
+        print_line_to_channel(p, text);  // which also ends the selection
         return;
     }
     // The line end goes where the text goes: a new row, or CR LF on
