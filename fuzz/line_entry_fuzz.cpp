@@ -8,7 +8,7 @@
 #include "console/line_display.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 
 namespace {
 

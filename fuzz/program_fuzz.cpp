@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/scripted_platform.h"
-#include "process/startup.h"
+#include "support/scripted_platform.h"
+#include "program/startup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/line_editor.h"
-#include "process/program.h"
+#include "program/program.h"
 
 namespace quentora {
 

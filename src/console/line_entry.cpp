@@ -6,7 +6,7 @@
 #include "console/line_display.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
-#include "process/program_end.h"
+#include "program/program_end.h"
 
 namespace quentora {
 

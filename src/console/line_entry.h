@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "process/program.h"
+#include "program/program.h"
 
 namespace quentora {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/program.h"
+#include "program/program.h"
 
 namespace quentora {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "process/program_end.h"
+#include "program/program_end.h"
 
 namespace quentora {
 

@@ -1,6 +1,6 @@
 // Texts on the screen: print_line with its fit test, and put_text, which
 // copies a row's worth of characters at a time straight into video memory.
-#include "announcement/announcement_file.h"
+#include "files/announcement_file.h"
 #include "console/screen_internals.h"
 
 namespace quentora {

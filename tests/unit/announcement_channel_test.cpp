@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "announcement_steps.h"
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 
 namespace quentora {
 namespace {

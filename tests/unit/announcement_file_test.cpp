@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "announcement_steps.h"
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 
 namespace quentora {
 namespace {

@@ -1,9 +1,9 @@
 // The name checks, and the full path the name stands for.
 #include <gtest/gtest.h>
 
-#include "announcement/name_resolution.h"
+#include "files/name_resolution.h"
 #include "announcement_steps.h"
-#include "platform/scripted_platform.h"
+#include "support/scripted_platform.h"
 
 namespace quentora {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "announcement_steps.h"
-#include "platform/scripted_platform.h"
-#include "process/startup.h"
+#include "support/scripted_platform.h"
+#include "program/startup.h"
 
 namespace quentora {
 namespace {

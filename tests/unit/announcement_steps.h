@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "announcement/announcement_file.h"
-#include "platform/scripted_platform.h"
-#include "process/program.h"
+#include "files/announcement_file.h"
+#include "support/scripted_platform.h"
+#include "program/program.h"
 
 namespace quentora::test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_platform.h"
-#include "process/startup.h"
+#include "support/scripted_platform.h"
+#include "program/startup.h"
 
 namespace quentora {
 namespace {

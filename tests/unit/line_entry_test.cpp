@@ -7,8 +7,8 @@
 
 #include "console/line_entry.h"
 #include "console/screen.h"
-#include "platform/scripted_platform.h"
-#include "process/program.h"
+#include "support/scripted_platform.h"
+#include "program/program.h"
 
 namespace quentora {
 namespace {

@@ -25,8 +25,8 @@
 #include <iterator>
 
 #include "announcement_steps.h"
-#include "platform/posix_files.h"
-#include "platform/scripted_platform.h"
+#include "platform/terminal/posix_files.h"
+#include "support/scripted_platform.h"
 
 namespace quentora {
 namespace {

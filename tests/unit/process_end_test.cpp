@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "process/program_end.h"
+#include "program/program_end.h"
 #include "process_test_fixture.h"
 
 namespace quentora {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "process/messages.h"
+#include "program/messages.h"
 
 namespace quentora {
 namespace {

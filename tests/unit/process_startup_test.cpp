@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "process/startup.h"
+#include "program/startup.h"
 #include "process_test_fixture.h"
 
 namespace quentora {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/scripted_platform.h"
-#include "process/program.h"
+#include "support/scripted_platform.h"
+#include "program/program.h"
 
 namespace quentora {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 namespace quentora {
 namespace {

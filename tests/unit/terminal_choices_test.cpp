@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal_choices.h"
+#include "platform/terminal/choices.h"
 
 namespace quentora {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace quentora {
 namespace {

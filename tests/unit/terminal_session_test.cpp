@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal_session.h"
+#include "platform/terminal/session.h"
 
 namespace quentora {
 namespace {

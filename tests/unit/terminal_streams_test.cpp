@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/standard_streams.h"
+#include "platform/terminal/standard_streams.h"
 
 namespace quentora {
 namespace {

@@ -1,0 +1,107 @@
+#include "platform/terminal/display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/terminal/standard_handles.h"
+
+namespace quentora {
+
+namespace {
+
+int open_display_terminal(bool& own) {
+    own = false;
+    if (is_terminal(STDOUT_FILENO)) return STDOUT_FILENO;
+    // Standard output goes elsewhere: the screen still belongs on the
+    // terminal the user sits at.
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return -1;
+    if (!is_terminal(tty)) {
+        close(tty);
+        return -1;
+    }
+    own = true;
+    return tty;
+}
+
+DisplayGeometry geometry_for(int fd) {
+    return adopted_geometry(fd >= 0 ? terminal_size(fd) : known_terminal_size(0, 0));
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(bool utf8)
+    : fd_(open_display_terminal(own_fd_)),
+      geometry_(geometry_for(fd_)),
+      memory_(geometry_.width, geometry_.rows),
+      renderer_(utf8) {
+    if (fd_ >= 0) terminal_resized();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+    if (own_fd_) close(fd_);
+}
+
+VideoState TerminalDisplay::state() const {
+    VideoState state;
+    state.mode = geometry_.mode;
+    state.width = static_cast<std::uint8_t>(memory_.width());
+    state.last_row = static_cast<std::uint8_t>(memory_.rows() - 1);
+    state.page = 0;
+    state.adapter = Adapter::vga;
+    state.monitor = Monitor::analog_colour;
+    state.cursor_row = static_cast<std::uint8_t>(cursor_.row);
+    state.cursor_col = static_cast<std::uint8_t>(cursor_.col);
+    state.cursor_shape = shape_;
+    return state;
+}
+
+void TerminalDisplay::set_mode(std::uint8_t mode, std::uint8_t rows) {
+    geometry_.mode = mode;
+    geometry_.width = mode <= 1 ? 40 : 80;
+    geometry_.rows = rows;
+    memory_.resize(geometry_.width, geometry_.rows);
+    cursor_ = {};
+}
+
+// The BIOS keeps any position; the display only ever has a cursor on it.
+void TerminalDisplay::set_cursor_position(std::uint8_t row, std::uint8_t col) {
+    cursor_.row = std::min<int>(row, memory_.rows() - 1);
+    cursor_.col = std::min<int>(col, memory_.width() - 1);
+}
+
+void TerminalDisplay::console_write(std::uint8_t byte) {
+    if (!teletype(memory_, cursor_, byte) || fd_ < 0) return;
+    renderer_.render(memory_, cursor_state(), frame_);
+    frame_ += '\a';
+}
+
+void TerminalDisplay::terminal_resized() {
+    const TerminalSize size = terminal_size(fd_);
+    renderer_.set_terminal_size(size.cols, size.rows);
+    renderer_.invalidate();
+}
+
+CursorState TerminalDisplay::cursor_state() const {
+    return {cursor_.row, cursor_.col, cursor_style_for(shape_)};
+}
+
+void TerminalDisplay::render() {
+    if (fd_ < 0) return;
+    renderer_.render(memory_, cursor_state(), frame_);
+    write_all(fd_, frame_);
+    frame_.clear();
+}
+
+std::string TerminalDisplay::last_frame() {
+    std::string out;
+    if (fd_ < 0) return out;
+    out.swap(frame_);
+    renderer_.render(memory_, cursor_state(), out);
+    renderer_.release(out);
+    return out;
+}
+
+}  // namespace quentora

@@ -1,0 +1,58 @@
+// The display: text video memory and the BIOS cursor, shown on a terminal:
+// the terminal of standard output, else the controlling terminal, else none
+// (a headless display, whose video memory works but shows nothing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/choices.h"
+#include "platform/video_memory.h"
+
+namespace quentora {
+
+class TerminalDisplay {
+public:
+    explicit TerminalDisplay(bool utf8);
+    ~TerminalDisplay();
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    // The terminal it is shown on, -1 when headless.
+    int fd() const { return fd_; }
+    VideoState state() const;
+    VideoMemory& memory() { return memory_; }
+
+    void set_mode(std::uint8_t mode, std::uint8_t rows);
+    void set_cursor_position(std::uint8_t row, std::uint8_t col);
+    void set_cursor_shape(CursorShape shape) { shape_ = shape; }
+    // DOS console output at the BIOS cursor; a bell goes out with the next
+    // frame, after what was on the display when it rang.
+    void console_write(std::uint8_t byte);
+
+    // The terminal changed size; the display keeps its own.
+    void terminal_resized();
+    // The terminal shows something else: the next frame repaints it all.
+    void invalidate() { renderer_.invalidate(); }
+    // Sends what changed since the last frame, in one write.
+    void render();
+    // The last frame, followed by what makes the terminal look normal
+    // again (colours, cursor), for the caller to send.
+    std::string last_frame();
+
+private:
+    CursorState cursor_state() const;
+
+    int fd_ = -1;
+    bool own_fd_ = false;
+    DisplayGeometry geometry_;
+    VideoMemory memory_;
+    Renderer renderer_;
+    TeletypeCursor cursor_{};
+    CursorShape shape_ = startup_cursor_shape;
+    std::string frame_;  // output for the next write: frames before a bell, the bell
+};
+
+}  // namespace quentora

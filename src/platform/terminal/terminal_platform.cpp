@@ -1,0 +1,203 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/terminal/standard_handles.h"
+
+extern char** environ;
+
+namespace quentora {
+
+namespace {
+
+// Glyphs go out as UTF-8 only when the user's locale says the terminal
+// takes it. Read from the locale variables themselves, so it holds whether
+// or not that locale is installed here (it often isn't over SSH or in a
+// container), and the program's own locale stays "C".
+bool locale_is_utf8() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name && *name) break;
+    }
+    if (!name) return false;
+    std::string codeset = name;
+    const auto dot = codeset.find('.');
+    if (dot == std::string::npos) return false;
+    codeset = codeset.substr(dot + 1, codeset.find('@', dot) - dot - 1);
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf-8" || codeset == "utf8";
+}
+
+constexpr Key ctrl_break{0, 0};
+// Where a report says the program image was loaded; any fixed paragraph.
+constexpr std::uint16_t program_segment = 0x0C5A;
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform()
+    : utf8_(locale_is_utf8()),
+      stdout_console_(is_terminal(STDOUT_FILENO)),
+      display_(utf8_),
+      keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
+      session_(keyboard_.fd(), display_.fd(), Renderer::restore_sequence()),
+      stdin_(STDIN_FILENO),
+      stdout_(STDOUT_FILENO) {}
+
+void TerminalPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
+    display_.set_mode(mode, rows);
+}
+
+void TerminalPlatform::scroll_up(Window window, std::uint8_t lines, std::uint8_t attr) {
+    display_.memory().scroll_up(window, lines, attr);
+}
+
+void TerminalPlatform::write_repeated(std::uint8_t row, std::uint8_t col, std::uint8_t ch,
+                                      std::uint8_t attr, std::uint16_t count) {
+    display_.memory().write_repeated(row, col, Cell{ch, attr}, count);
+}
+
+void TerminalPlatform::set_cursor_position(std::uint8_t row, std::uint8_t col) {
+    display_.set_cursor_position(row, col);
+}
+
+// ---- waiting ----
+
+TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms) {
+    std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{session_.wake_fd(), POLLIN, 0}};
+    const int answer = poll(fds.data(), fds.size(), timeout_ms);
+    if (answer == 0) return Wake::timeout;
+    if (fds[1].revents != 0) session_.drain_wake();
+    if (answer < 0 || fds[1].revents != 0) return Wake::signal;
+    return Wake::input;
+}
+
+void TerminalPlatform::take_signals() {
+    const SignalEvents events = session_.take_events();
+    if (events.break_key) keyboard_.push(ctrl_break);
+    if (events.resized) display_.terminal_resized();
+    if (events.continued) display_.invalidate();
+}
+
+void TerminalPlatform::show() {
+    stdout_.flush();
+    take_signals();
+    display_.render();
+}
+
+// ---- keyboard ----
+
+bool TerminalPlatform::key_waiting() {
+    if (!keyboard_.present()) return false;
+    take_signals();
+    keyboard_.read_available();
+    if (keyboard_.expiry_delay_ms() == 0) keyboard_.expire();
+    return keyboard_.has_key();
+}
+
+Key TerminalPlatform::read_key() {
+    // With no keyboard terminal line entry reads standard input, and the
+    // key wait runs only when neither handle is redirected, so no key is
+    // ever asked for; Ctrl-Break is the answer that ends any wait. It is
+    // also the answer once the keyboard terminal has hung up.
+    for (;;) {
+        show();
+        if (const std::optional<Key> key = keyboard_.pop()) return *key;
+        if (!keyboard_.present()) return ctrl_break;
+        const int delay = keyboard_.expiry_delay_ms();
+        const Wake wake = delay == 0 ? Wake::timeout : wait_for(keyboard_.fd(), delay);
+        if (wake == Wake::input) keyboard_.read_available();
+        if (wake == Wake::timeout) keyboard_.expire();
+    }
+}
+
+void TerminalPlatform::flush_keyboard() {
+    // A break signalled before now was typed ahead as well.
+    show();
+    keyboard_.discard_typed_ahead();
+}
+
+// ---- standard handles ----
+
+// Only a terminal is the console: a file, a pipe, /dev/null and any other
+// device are redirection.
+bool TerminalPlatform::handle_is_console(int handle) { return is_terminal(handle); }
+
+bool TerminalPlatform::read_stdin(std::uint8_t& byte) {
+    for (;;) {
+        switch (stdin_.next(byte)) {
+            case StdinReader::Result::byte:
+                return true;
+            case StdinReader::Result::end:
+                return false;
+            case StdinReader::Result::not_yet:
+                show();
+                wait_for(STDIN_FILENO, -1);
+                break;
+        }
+    }
+}
+
+void TerminalPlatform::write_stdout(std::uint8_t byte) {
+    if (stdout_console_) display_.console_write(byte);
+    else stdout_.put(byte);
+}
+
+// ---- process ----
+
+std::vector<std::string> TerminalPlatform::environment() {
+    std::vector<std::string> strings;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        strings.emplace_back(*entry);
+    return strings;
+}
+
+std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
+
+void TerminalPlatform::exit_to_system(std::uint8_t) {
+    stdout_.flush();
+    take_signals();
+    session_.give_back(display_.last_frame());
+}
+
+// ---- files ----
+
+// An ending signal that arrives while a file is open waits for its close,
+// so the file gets the data the program was writing.
+void TerminalPlatform::before_file_change() { session_.note_open_files(files_.open_count() + 1); }
+
+void TerminalPlatform::after_file_change() {
+    session_.note_open_files(files_.open_count());
+    if (files_.open_count() > 0) return;
+    if (const int signal = session_.deferred_ending_signal(); signal != 0) {
+        stdout_.flush();
+        session_.end_by_signal(signal);
+    }
+}
+
+FileResult<int> TerminalPlatform::open_for_writing(const std::string& path) {
+    before_file_change();
+    const FileResult<int> result = files_.open_for_writing(path);
+    after_file_change();
+    return result;
+}
+
+FileResult<int> TerminalPlatform::create_file(const std::string& path) {
+    before_file_change();
+    const FileResult<int> result = files_.create_file(path);
+    after_file_change();
+    return result;
+}
+
+FileError TerminalPlatform::close_file(int handle) {
+    const FileError result = files_.close_file(handle);
+    after_file_change();
+    return result;
+}
+
+}  // namespace quentora
