@@ -78,6 +78,14 @@ enum class FileError : std::uint8_t {
     other,              // any other refusal
 };
 
+// Thrown by a platform call when a device the program cannot go on without
+// fails for good (the keyboard's terminal gives read errors, the terminal
+// cannot be put into raw mode). The program reports it as the failure the
+// device table gives for `error`.
+struct DeviceFailure {
+    FileError error = FileError::device_error;
+};
+
 template <typename T>
 struct FileResult {
     T value{};

@@ -46,6 +46,11 @@ struct HandlerState {
 };
 HandlerState state;
 bool session_exists = false;
+TerminalSession::EndingCleanup ending_cleanup = nullptr;
+
+void clean_up_for_ending() {
+    if (ending_cleanup != nullptr) ending_cleanup();
+}
 
 struct HandledSignal {
     int number;
@@ -143,6 +148,7 @@ extern "C" void on_end(int signal) {
         state.ending_signal = signal;
         return;
     }
+    clean_up_for_ending();
     restore_terminal();
     _exit(128 + signal);
 }
@@ -275,8 +281,11 @@ void TerminalSession::note_open_files(int count) { state.open_files = count; }
 int TerminalSession::deferred_ending_signal() const { return state.ending_signal; }
 
 void TerminalSession::end_by_signal(int signal) {
+    clean_up_for_ending();
     restore_terminal();
     _exit(128 + signal);
 }
+
+void TerminalSession::set_ending_cleanup(EndingCleanup cleanup) { ending_cleanup = cleanup; }
 
 }  // namespace quentora

@@ -49,6 +49,12 @@ public:
     // Gives the terminal back and ends the process as that signal does.
     [[noreturn]] void end_by_signal(int signal);
 
+    // Run first whenever a signal ends the process (from the handler, so it
+    // must be async-signal-safe): the file layer drops what it has not
+    // finished saving. Null for none.
+    using EndingCleanup = void (*)() noexcept;
+    static void set_ending_cleanup(EndingCleanup cleanup);
+
 private:
     void install_handlers();
     void restore_handlers();
