@@ -234,7 +234,8 @@ double redirected_write_calls(const std::string& program) {
     }
     close(in);
     unlink(in_path);
-    std::system(("rm -rf " + std::string(dir)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return calls;
 }
 

@@ -54,7 +54,8 @@ TEST_F(AnnouncementResolution, CurrentDirectoryThenTheName) {
 }
 
 TEST_F(AnnouncementResolution, InTheRootDirectoryOneSeparator) {
-    platform.cwd = "/";
+    // Not assigned from the literal: GCC 12 at -O3 warns falsely (-Wrestrict) there.
+    platform.cwd = std::string("/");
     ASSERT_EQ(test::write_announcement(p, test::ten_lines(1)), 0);
     EXPECT_EQ(opened_path(), "/mql.txt");
 }

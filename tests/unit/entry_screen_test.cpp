@@ -46,7 +46,12 @@ std::vector<ExpectedRow> header_40 = {
     {8, 1, ruler.substr(40), light_green},
 };
 
-std::string prompt(int k) { return k < 10 ? " " + std::to_string(k) + ":" : "10:"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) when a literal
+// is put in front of a temporary string.
+std::string prompt(int k) {
+    std::string s = k < 10 ? " " : "";
+    return s + std::to_string(k) + ":";
+}
 std::string typed(int k) { return k % 3 == 0 ? "" : "line " + std::to_string(k); }
 
 void expect_row(const ScriptedPlatform& machine, int width, const ExpectedRow& r) {

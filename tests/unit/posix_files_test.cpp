@@ -95,7 +95,7 @@ protected:
     void TearDown() override {
         // A test stopped half-way may leave the file open; it would hold the mount.
         if (p.channels.open) platform.posix.close_file(p.channels.open->handle);
-        ::fchdir(home_);
+        EXPECT_EQ(::fchdir(home_), 0);
         ::close(home_);
         ::umask(old_umask_);
         for (const fs::path& file : immutable_) set_immutable(file, false);

@@ -72,7 +72,10 @@ std::string vertical_move(int from, int to) {
 
 std::string horizontal_move(int from, int to) {
     if (to == from) return {};
-    const std::string home = to == 0 ? "\r" : "\r" + csi_count(to, 'C');
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) when a
+    // literal is put in front of a temporary string.
+    std::string home = "\r";
+    if (to != 0) home += csi_count(to, 'C');
     if (to > from) return shorter(csi_count(to - from, 'C'), home);
     return shorter(shorter(csi_count(from - to, 'D'), std::string(from - to, '\b')), home);
 }
