@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/terminal/standard_handles.h"
 
 namespace quentora {
@@ -21,6 +22,13 @@ namespace {
 // eighth bit set; the setting the user had is saved first and put back last.
 constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
+
+// Raw mode: every key arrives as its bytes, one read at a time: no line
+// editing, no echo, no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\ are keys), no
+// flow control (Ctrl-S, Ctrl-Q are keys), no CR/LF translation (Enter is 13,
+// Ctrl-J is 10), no literal-next or discard keys.
+constexpr tcflag_t raw_iflag_off = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;
+constexpr tcflag_t raw_lflag_off = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
 
 // Signal handlers can reach only static storage, so the session's state
 // lives here; there is one session per process.
@@ -41,21 +49,32 @@ struct HandlerState {
     volatile std::sig_atomic_t break_key = 0;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t continued = 0;
-    volatile std::sig_atomic_t open_files = 0;
-    volatile std::sig_atomic_t ending_signal = 0;
 };
 HandlerState state;
 bool session_exists = false;
 TerminalSession::EndingCleanup ending_cleanup = nullptr;
 
-void clean_up_for_ending() {
-    if (ending_cleanup != nullptr) ending_cleanup();
-}
-
-struct HandledSignal {
-    int number;
-    void (*handler)(int);
+// Every signal whose default action ends the process, and the program's
+// own faults. Each gives the terminal back before the process ends; the
+// real-time signals are added where the handlers go in.
+constexpr std::array ending_signals{
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
 };
+constexpr std::array crash_signals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+
+// A stack overflow leaves no stack to run a handler on: the ending
+// handlers run on this one.
+alignas(16) std::array<char, 64 * 1024> ending_stack;
+stack_t previous_stack{};
+std::array<struct sigaction, NSIG> previous_actions{};
+sigset_t installed;  // the signals whose handler the session set
 
 // ---- async-signal-safe pieces: write(), tcsetattr(), sigprocmask() only ----
 
@@ -69,14 +88,16 @@ void write_raw(int fd, std::string_view bytes) {
 
 // Setting the modes back must not stop a program that is in the
 // background: SIGTTOU is held off meanwhile.
-void set_modes(const termios& modes, bool may_stop) {
+bool set_modes(const termios& modes, bool may_stop) {
     sigset_t ttou, before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     if (!may_stop) sigprocmask(SIG_BLOCK, &ttou, &before);
-    while (tcsetattr(state.keyboard_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+    int result;
+    while ((result = tcsetattr(state.keyboard_fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
     }
     if (!may_stop) sigprocmask(SIG_SETMASK, &before, nullptr);
+    return result == 0;
 }
 
 void restore_terminal() {
@@ -88,19 +109,36 @@ void restore_terminal() {
     if (state.modes_saved) set_modes(state.saved, false);
 }
 
-// Taking the keyboard from the background stops the program (SIGTTOU) until
-// it is brought to the foreground, as with any full-screen program.
-void resume_terminal() {
-    if (state.modes_saved) set_modes(state.raw, true);
+void switch_meta_escape_on() {
     if (state.meta_sent && !state.meta_on) {
         state.meta_on = 1;
         write_raw(state.display_fd, meta_escape_on);
     }
 }
 
+// Taking the keyboard from the background stops the program (SIGTTOU) until
+// it is brought to the foreground, as with any full-screen program.
+void resume_terminal() {
+    if (state.modes_saved) set_modes(state.raw, true);
+    switch_meta_escape_on();
+}
+
 void wake() {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(state.wake_write, &byte, 1);
+}
+
+// Lets `signal` do what it does by default, now, with nothing holding it off.
+void act_by_default(int signal) {
+    struct sigaction by_default{};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(signal, &by_default, nullptr);
+    raise(signal);  // held until unblocked below
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
 extern "C" void on_break(int) {
@@ -125,52 +163,84 @@ extern "C" void on_continue(int) {
     errno = saved_errno;
 }
 
+bool continue_waiting() {
+    sigset_t waiting;
+    return sigpending(&waiting) == 0 && sigismember(&waiting, SIGCONT) == 1;
+}
+
 extern "C" void on_stop(int signal) {
     const int saved_errno = errno;
     if (state.taken) restore_terminal();
-    struct sigaction stop{}, mine{};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal, &stop, &mine);
-    raise(signal);  // held until unblocked below, then it stops the process
-    sigset_t just_this, inside;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
-    sigprocmask(SIG_UNBLOCK, &just_this, &inside);
-    // Continued: on_continue takes the terminal again once this returns.
+    struct sigaction mine{};
+    sigaction(signal, nullptr, &mine);
+    sigset_t inside;
+    sigprocmask(SIG_SETMASK, nullptr, &inside);
+    act_by_default(signal);  // the process stops here
     sigprocmask(SIG_SETMASK, &inside, nullptr);
     sigaction(signal, &mine, nullptr);
+    // Continued, on_continue takes the terminal again once this returns.
+    // In an orphaned process group (a tmux pane's command, setsid, ssh -t)
+    // the system drops the stop and no SIGCONT comes: take it back now.
+    if (!continue_waiting()) {
+        if (state.taken) resume_terminal();
+        state.continued = 1;
+        wake();
+    }
     errno = saved_errno;
 }
 
+// The process ends by the signal itself, so its parent sees which one.
 extern "C" void on_end(int signal) {
-    if (state.open_files > 0) {
-        state.ending_signal = signal;
-        return;
-    }
-    clean_up_for_ending();
+    if (ending_cleanup != nullptr) ending_cleanup();
     restore_terminal();
-    _exit(128 + signal);
+    act_by_default(signal);
+    _exit(128 + signal);  // only if the signal did not end it after all
 }
 
-constexpr std::array handled_signals{
-    HandledSignal{SIGINT, on_break},   HandledSignal{SIGWINCH, on_resize},
-    HandledSignal{SIGCONT, on_continue}, HandledSignal{SIGTSTP, on_stop},
-    HandledSignal{SIGTERM, on_end},    HandledSignal{SIGHUP, on_end},
-    HandledSignal{SIGQUIT, on_end},
+struct CaughtSignal {
+    int number;
+    void (*handler)(int);
 };
-std::array<struct sigaction, handled_signals.size()> previous_actions{};
+constexpr std::array caught_signals{
+    CaughtSignal{SIGINT, on_break},
+    CaughtSignal{SIGWINCH, on_resize},
+    CaughtSignal{SIGCONT, on_continue},
+    CaughtSignal{SIGTSTP, on_stop},
+};
+
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int s : ending_signals) each(s, false);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s, false);
+    for (const int s : crash_signals) each(s, true);
+}
+
+sigset_t handled_signals() {
+    sigset_t all;
+    sigemptyset(&all);
+    for (const CaughtSignal& s : caught_signals) sigaddset(&all, s.number);
+    for_each_ending_signal([&](int s, bool) { sigaddset(&all, s); });
+    return all;
+}
+
+void install(int signal, const struct sigaction& action) {
+    if (sigaction(signal, &action, &previous_actions[signal]) == 0) sigaddset(&installed, signal);
+}
 
 termios raw_modes(termios modes) {
-    // Every key arrives as its bytes, one read at a time: no line editing,
-    // no echo, no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\ are keys), no flow
-    // control (Ctrl-S, Ctrl-Q are keys), no CR/LF translation (Enter is 13,
-    // Ctrl-J is 10), no literal-next or discard keys.
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    modes.c_iflag &= ~raw_iflag_off;
+    modes.c_lflag &= ~raw_lflag_off;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// tcsetattr succeeds when any of the changes took: look at what holds now.
+bool keyboard_is_raw() {
+    termios now{};
+    if (tcgetattr(state.keyboard_fd, &now) != 0) return false;
+    return (now.c_iflag & raw_iflag_off) == 0 && (now.c_lflag & raw_lflag_off) == 0 &&
+           now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
 
 }  // namespace
@@ -191,8 +261,10 @@ TerminalSession::TerminalSession(int keyboard_fd, int display_fd,
     state.display_restore_size = display_restore.size();
     wake_read_ = pipe_fds[0];
     state.wake_write = pipe_fds[1];
-    // Output to a closed pipe is an ignored write error, never the end.
+    // Output to a closed pipe is an ignored write error, never the end; a
+    // write past the file-size limit fails (EFBIG) and is reported.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 TerminalSession::~TerminalSession() {
@@ -208,34 +280,58 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::install_handlers() {
+    stack_t stack{};
+    stack.ss_sp = ending_stack.data();
+    stack.ss_size = ending_stack.size();
+    sigaltstack(&stack, &previous_stack);
+    sigemptyset(&installed);
     struct sigaction action{};
-    sigemptyset(&action.sa_mask);
     // No handler runs inside another: restoring and retaking the terminal
     // never interleave.
-    for (const HandledSignal& s : handled_signals) sigaddset(&action.sa_mask, s.number);
+    action.sa_mask = handled_signals();
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
-        action.sa_handler = handled_signals[i].handler;
-        sigaction(handled_signals[i].number, &action, &previous_actions[i]);
+    for (const CaughtSignal& s : caught_signals) {
+        action.sa_handler = s.handler;
+        install(s.number, action);
     }
+    action.sa_handler = on_end;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    for_each_ending_signal([&](int s, bool crash) {
+        // A signal ignored from the start (nohup) does not end the program.
+        struct sigaction found{};
+        if (sigaction(s, nullptr, &found) != 0) return;
+        if (!crash && found.sa_handler == SIG_IGN) return;
+        install(s, action);
+    });
 }
 
 void TerminalSession::restore_handlers() {
-    for (std::size_t i = 0; i < handled_signals.size(); ++i)
-        sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&installed, s) == 1) sigaction(s, &previous_actions[s], nullptr);
+    sigemptyset(&installed);
+    sigaltstack(&previous_stack, nullptr);
 }
 
 void TerminalSession::take() {
     if (taken_) return;
-    taken_ = true;
-    install_handlers();
-    if (state.keyboard_fd >= 0 && tcgetattr(state.keyboard_fd, &state.saved) == 0) {
+    if (state.keyboard_fd >= 0) {
+        if (tcgetattr(state.keyboard_fd, &state.saved) != 0) throw DeviceFailure{};
         state.raw = raw_modes(state.saved);
         state.modes_saved = true;
         state.meta_sent = state.display_fd >= 0;
     }
+    install_handlers();
+    taken_ = true;
     state.taken = 1;
-    resume_terminal();
+    // A keyboard left cooked would take Enter as the end of no line.
+    if (state.modes_saved && !(set_modes(state.raw, true) && keyboard_is_raw())) {
+        state.taken = 0;
+        set_modes(state.saved, false);
+        restore_handlers();
+        taken_ = false;
+        throw DeviceFailure{};
+    }
+    switch_meta_escape_on();
 }
 
 void TerminalSession::give_back(std::string_view farewell) {
@@ -274,16 +370,6 @@ SignalEvents TerminalSession::take_events() {
     events.resized = take_flag(state.resized);
     events.continued = take_flag(state.continued);
     return events;
-}
-
-void TerminalSession::note_open_files(int count) { state.open_files = count; }
-
-int TerminalSession::deferred_ending_signal() const { return state.ending_signal; }
-
-void TerminalSession::end_by_signal(int signal) {
-    clean_up_for_ending();
-    restore_terminal();
-    _exit(128 + signal);
 }
 
 void TerminalSession::set_ending_cleanup(EndingCleanup cleanup) { ending_cleanup = cleanup; }
