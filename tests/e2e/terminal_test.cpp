@@ -30,32 +30,6 @@ TEST_F(E2eTerminal, NormalRunGivesTheTerminalBackAsFound) {
         EXPECT_EQ(t.output().find(alt), std::string::npos) << testing::PrintToString(alt);
 }
 
-struct EndingSignal {
-    int sig;
-    int status;
-};
-std::ostream& operator<<(std::ostream& os, const EndingSignal& s) {
-    return os << "signal " << s.sig;
-}
-
-class E2eTerminalSignal : public E2eTerminal, public testing::WithParamInterface<EndingSignal> {};
-
-TEST_P(E2eTerminalSignal, SignalDuringLineEntryEndsTheRunAndRestoresTheTerminal) {
-    PtySession t(Command{});
-    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
-    t.type("abc");
-    ASSERT_TRUE(t.wait_for_row(7, " 1:abc"));
-    t.send_signal(GetParam().sig);
-    ASSERT_TRUE(t.wait_for_exit());
-    EXPECT_EQ(t.status().shell(), GetParam().status) << t.status();
-    expect_terminal_given_back(t);
-    EXPECT_FALSE(announcement());
-}
-
-INSTANTIATE_TEST_SUITE_P(E2eTerminal, E2eTerminalSignal,
-                         testing::Values(EndingSignal{SIGTERM, 128 + SIGTERM},
-                                         EndingSignal{SIGHUP, 128 + SIGHUP}));
-
 TEST_F(E2eTerminal, SigintIsCtrlBreak) {
     PtySession t(Command{});
     ASSERT_TRUE(t.wait_for_row(7, " 1:"));

@@ -1,12 +1,8 @@
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/terminal/session.h"
+#include "support/refused_ioctls.h"
 
 namespace quentora {
 namespace {
@@ -323,22 +320,6 @@ struct RefusedCalls {
 };
 std::ostream& operator<<(std::ostream& os, const RefusedCalls& c) { return os << c.name; }
 
-bool refuse_ioctls(const std::vector<unsigned>& requests) {
-    std::vector<sock_filter> filter{
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 0, static_cast<unsigned char>(requests.size() + 1)),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-    };
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, requests[i],
-                                  static_cast<unsigned char>(requests.size() - i), 0));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
-    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 class TerminalSessionRefused : public testing::TestWithParam<RefusedCalls> {};
 
 // Used cooked, the keyboard would take Enter as the end of no line: the
@@ -348,7 +329,7 @@ TEST_P(TerminalSessionRefused, ARawModeThatCannotBeSetIsADeviceFailure) {
     const termios before = pty.modes();
     EXPECT_EXIT(
         {
-            if (!refuse_ioctls(GetParam().requests)) std::_Exit(2);
+            if (!test::refuse_ioctls(GetParam().requests, EIO)) std::_Exit(2);
             TerminalSession session(pty.slave(), pty.slave(), restore);
             try {
                 session.take();
