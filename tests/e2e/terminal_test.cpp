@@ -1,10 +1,14 @@
 // What the program does to the terminal it runs on: settings given back
 // however it ends, signals, the cursor, and terminals of other sizes.
 #include <signal.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
 
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
 #include "harness/pty_session.h"
+#include "support/refused_ioctls.h"
 
 namespace e2e {
 namespace {
@@ -28,6 +32,20 @@ TEST_F(E2eTerminal, NormalRunGivesTheTerminalBackAsFound) {
     EXPECT_FALSE(t.alternate_screen_seen());
     for (const char* alt : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
         EXPECT_EQ(t.output().find(alt), std::string::npos) << testing::PrintToString(alt);
+}
+
+// Used cooked, the keyboard would take Enter as the end of no line.
+TEST_F(E2eTerminal, ATerminalThatCannotBeMadeRawIsAFailureAndStaysAsFound) {
+    Command c;
+    c.before_exec = [] { return quentora::test::refuse_ioctls({TCSETS, TCSETSW, TCSETSF}, EIO); };
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.status().shell(), 255);
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+    bool told = false;
+    for (int r = 1; r <= t.rows(); ++r) told = told || t.line(r).find("Device I/O error") != std::string::npos;
+    EXPECT_TRUE(told) << t.dump();
+    EXPECT_FALSE(announcement());
 }
 
 TEST_F(E2eTerminal, SigintIsCtrlBreak) {

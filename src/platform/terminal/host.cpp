@@ -19,7 +19,7 @@ int run_on_host(HostedProgram program) {
         return program(platform);
     } catch (const DeviceFailure&) {
         // Reached only when the program has not reported it itself.
-        std::fputs("quentora: device I/O error on the terminal\n", stderr);
+        std::fputs("quentora: Device I/O error on the terminal\n", stderr);
         return 255;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quentora: %s\n", error.what());
