@@ -236,6 +236,45 @@ TEST(TerminalSessionFault, AStackOverflowStillGivesTheTerminalBack) {
     EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[0mR\x1b[?1036r");
 }
 
+// A full pipe that nobody reads stands for a terminal that hung.
+void fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (write(fd, "f", 1) == 1) {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
+TEST(TerminalSessionFault, ADisplayThatReadsNothingDoesNotHoldUpTheEnd) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    std::array<int, 2> display{};
+    ASSERT_EQ(pipe(display.data()), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalSession session(pty.slave(), display[1], restore);
+        session.take();
+        fill(display[1]);
+        std::raise(SIGTERM);
+        std::_Exit(0);
+    }
+    int status = 0;
+    for (int waited_ms = 0; waitpid(child, &status, WNOHANG) == 0; waited_ms += 10) {
+        if (waited_ms == 10000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "still running after 10 s";
+        }
+        usleep(10000);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_EQ(fcntl(display[1], F_GETFL) & O_NONBLOCK, 0) << "left non-blocking for the shell";
+    close(display[0]);
+    close(display[1]);
+}
+
 // nohup's SIGHUP stays ignored: it was never going to end the program.
 TEST(TerminalSessionFault, AnEndingSignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EXIT(

@@ -1,6 +1,7 @@
 #include "platform/terminal/session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
 constexpr tcflag_t raw_iflag_off = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;
 constexpr tcflag_t raw_lflag_off = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
 
+constexpr std::size_t restore_capacity = 64;
+
 // Signal handlers can reach only static storage, so the session's state
 // lives here; there is one session per process.
 struct HandlerState {
@@ -38,7 +41,7 @@ struct HandlerState {
     int wake_write = -1;
     termios saved{};  // keyboard modes as found
     termios raw{};    // keyboard modes while the program runs
-    std::array<char, 64> display_restore{};
+    std::array<char, restore_capacity> display_restore{};
     std::size_t display_restore_size = 0;
     bool modes_saved = false;
     bool meta_sent = false;
@@ -76,7 +79,8 @@ stack_t previous_stack{};
 std::array<struct sigaction, NSIG> previous_actions{};
 sigset_t installed;  // the signals whose handler the session set
 
-// ---- async-signal-safe pieces: write(), tcsetattr(), sigprocmask() only ----
+// ---- async-signal-safe pieces: write(), poll(), fcntl(), tcsetattr(),
+// sigprocmask() and the like only ----
 
 void write_raw(int fd, std::string_view bytes) {
     while (fd >= 0 && !bytes.empty()) {
@@ -100,12 +104,37 @@ bool set_modes(const termios& modes, bool may_stop) {
     return result == 0;
 }
 
+// A terminal that reads nothing more must not keep the process from ending
+// or stopping: the write waits for room a second at a time, and the
+// descriptor, shared with the shell, is left blocking as found.
+void write_within_a_second(int fd, std::string_view bytes) {
+    if (fd < 0) return;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        pollfd room{fd, POLLOUT, 0};
+        if (written < 0 && errno == EAGAIN && poll(&room, 1, 1000) > 0) continue;
+        break;
+    }
+    if (flags != -1) fcntl(fd, F_SETFL, flags);
+}
+
 void restore_terminal() {
-    write_raw(state.display_fd, {state.display_restore.data(), state.display_restore_size});
+    std::array<char, restore_capacity + meta_escape_restore.size()> out{};
+    std::size_t size = state.display_restore_size;
+    std::memcpy(out.data(), state.display_restore.data(), size);
     if (state.meta_on) {
         state.meta_on = 0;
-        write_raw(state.display_fd, meta_escape_restore);
+        std::memcpy(out.data() + size, meta_escape_restore.data(), meta_escape_restore.size());
+        size += meta_escape_restore.size();
     }
+    write_within_a_second(state.display_fd, {out.data(), size});
     if (state.modes_saved) set_modes(state.saved, false);
 }
 
