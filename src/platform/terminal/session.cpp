@@ -57,9 +57,9 @@ HandlerState state;
 bool session_exists = false;
 TerminalSession::EndingCleanup ending_cleanup = nullptr;
 
-// Every signal whose default action ends the process, and the program's
-// own faults. Each gives the terminal back before the process ends; the
-// real-time signals are added where the handlers go in.
+// The signals whose default action ends the process (the real-time ones
+// are added where the handlers go in), then the program's own faults. Each
+// gives the terminal back before the process ends.
 constexpr std::array ending_signals{
     SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
     SIGSYS,  SIGTRAP, SIGIO,
