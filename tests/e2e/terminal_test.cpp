@@ -2,6 +2,10 @@
 // however it ends, signals, the cursor, and terminals of other sizes.
 #include <signal.h>
 
+#include <cerrno>
+#include <regex>
+#include <thread>
+
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
 #include "harness/pty_session.h"
@@ -71,6 +75,60 @@ TEST_F(E2eTerminal, SigintIsCtrlBreak) {
     expect_terminal_given_back(t);
     EXPECT_FALSE(announcement());
 }
+
+// A slow link: the three bytes of Left arrive 60 ms apart.
+TEST_F(E2eTerminal, AnArrowWhoseBytesComeSlowlyMovesTheCursor) {
+    PtySession t(Command{});
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    t.type("abc");
+    ASSERT_TRUE(t.wait_for_row(7, " 1:abc"));
+    for (const char* byte : {"\x1b", "[", "D"}) {
+        t.type(byte);
+        std::this_thread::sleep_for(60ms);
+    }
+    t.type("X");
+    ASSERT_TRUE(t.wait_for_row(7, " 1:abX"));
+    EXPECT_EQ(t.cursor(), (Pos{7, 7}));
+}
+
+struct LostKeyboard {
+    const char* name;
+    std::optional<int> read_error;  // none: the terminal itself goes away
+    int status;
+    const char* report;  // words on the screen, or none
+};
+std::ostream& operator<<(std::ostream& os, const LostKeyboard& k) { return os << k.name; }
+
+class E2eTerminalLostKeyboard : public E2eTerminal,
+                                public testing::WithParamInterface<LostKeyboard> {};
+
+// The terminal goes away without a SIGHUP (it is not the program's
+// controlling terminal), or its reads fail: the program ends at once, as a
+// hang-up ends it when the terminal is gone, with a report when it failed.
+TEST_P(E2eTerminalLostKeyboard, EndsTheRunWithoutSpinning) {
+    Command c;
+    c.controlling_terminal = false;
+    c.stdin_read_error = GetParam().read_error;
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    if (GetParam().read_error) t.type("x");  // something to read, which fails
+    else t.close_terminal();
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.status().shell(), GetParam().status) << t.status();
+    const std::regex report(report_pattern(GetParam().report ? GetParam().report : ".*"));
+    bool reported = false;
+    for (int r = 8; r <= t.rows(); ++r) reported = reported || std::regex_match(t.line(r), report);
+    EXPECT_EQ(reported, GetParam().report != nullptr) << t.dump();
+    if (GetParam().read_error) expect_terminal_given_back(t);  // it is still there
+    EXPECT_FALSE(announcement());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2eTerminal, E2eTerminalLostKeyboard,
+    testing::Values(LostKeyboard{"closed", std::nullopt, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"eio", EIO, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"einval", EINVAL, 255, "Device I/O error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(E2eTerminal, TwentyFourRowsShowTheSameScreenWithoutItsLastRow) {
     const std::vector<std::string> lines = {"first", "", "third", "", "", "", "", "", "", "tenth"};

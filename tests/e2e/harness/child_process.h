@@ -37,6 +37,12 @@ struct Command {
     std::string cwd;                         // empty: the test's current directory
     std::optional<std::string> stdin_path;   // instead of the terminal
     std::optional<std::string> stdout_path;  // instead of the terminal; created or emptied
+    // Every read() of standard input fails with this errno, as on a
+    // terminal whose reads fail (seccomp, from exec on).
+    std::optional<int> stdin_read_error;
+    // False: the terminal is only standard input and output, not the
+    // program's controlling terminal, so its going away sends no SIGHUP.
+    bool controlling_terminal = true;
 };
 
 // A shell command line, for checking the harness itself.
@@ -46,13 +52,15 @@ Command shell_command(const std::string& script);
 class ExecImage {
 public:
     explicit ExecImage(const Command& command);
-    // In the child: chdir, signals back to their defaults, exec. Never returns.
+    // In the child: chdir, signals back to their defaults, the read filter,
+    // exec. Never returns.
     [[noreturn]] void exec() const;
 
 private:
     std::vector<std::string> args_, env_;
     std::vector<char*> argv_, envp_;
     std::string cwd_;
+    std::optional<int> stdin_read_error_;
 };
 
 // Opens a redirection target in the child; -1 on failure.

@@ -40,6 +40,9 @@ public:
     // ---- input ----
     void type(std::string_view bytes);  // raw bytes, e.g. "\x1b[D" for Left
     void send_signal(int sig);
+    // Closes the terminal's other side, as a terminal emulator that is
+    // closed or a connection that drops; the screen stays as it was.
+    void close_terminal();
 
     // ---- waiting (output is read all the while) ----
     // Until `condition` holds; fails with a screen dump when the deadline
