@@ -161,6 +161,8 @@ const std::vector<Row>& sequence_rows() {
         {"unknown_ss3", ss3 + "z", {unknown_key}},
         {"unknown_linux", csi + "[F", {unknown_key}},
         {"unknown_then_key", csi + "9~x", {unknown_key, typed('x', 0x2D)}},
+        // Cut at 32 bytes: what follows is typed.
+        {"endless_parameters", csi + std::string(30, '1') + "2A", {unknown_key, typed('2', 0x03), typed('A', 0x1E)}},
         {"broken_by_enter", csi + "1;\r", {unknown_key, typed(13, 0x1C)}},
         {"alt_bracket_then_ctrl", csi + "\x01", {ext(0x1A), typed(1, 0x1E)}},
         // UTF-8.

@@ -227,6 +227,10 @@ bool is_csi_body(std::uint8_t c) { return is_parameter(c) || (c >= 0x20 && c <= 
 bool is_csi_final(std::uint8_t c) { return is_final(c) || c == '$'; }
 bool is_continuation(std::uint8_t c) { return (c & 0xC0) == 0x80; }
 
+// No key's sequence comes near this; a longer one is cut here as one
+// unknown key, so a flood of parameter bytes is never held without end.
+constexpr std::size_t max_sequence_length = 32;
+
 Step read_key(std::string_view in, const Context& cx, bool alt_allowed);
 
 Step with_alt(Step inner) {
@@ -274,7 +278,8 @@ std::optional<Step> read_trailed_report(std::string_view in, const Context& cx, 
 Step read_csi(std::string_view in, const Context& cx, bool alt_allowed) {
     if (in.size() > 2 && in[2] == '[') return read_linux_function_key(in, cx);
     std::size_t i = 2;
-    while (i < in.size() && is_csi_body(at(in, i))) ++i;
+    while (i < in.size() && i < max_sequence_length && is_csi_body(at(in, i))) ++i;
+    if (i == max_sequence_length) return whole(i, unknown_key);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
     if (i == in.size() || !is_csi_final(at(in, i))) return unfinished(in, i, alt_allowed);
     if (const std::optional<Step> report = read_trailed_report(in, cx, i)) return *report;
@@ -283,7 +288,8 @@ Step read_csi(std::string_view in, const Context& cx, bool alt_allowed) {
 
 Step read_ss3(std::string_view in, const Context& cx, bool alt_allowed) {
     std::size_t i = 2;
-    while (i < in.size() && is_parameter(at(in, i))) ++i;
+    while (i < in.size() && i < max_sequence_length && is_parameter(at(in, i))) ++i;
+    if (i == max_sequence_length) return whole(i, unknown_key);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
     if (i < in.size() && is_final(at(in, i))) return whole(i + 1, ss3_key(in.substr(2, i - 2), in[i]));
     return unfinished(in, i, alt_allowed);
