@@ -1,7 +1,3 @@
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -18,6 +13,7 @@
 
 #include "platform/pc_keyboard.h"
 #include "platform/terminal/keyboard.h"
+#include "support/refused_reads.h"
 
 namespace quentora {
 namespace {
@@ -126,18 +122,7 @@ Outcome keyboard_after_read_error(int err) {
     if (pid == 0) {
         const int fd = fds[0];
         if (write(fds[1], "k", 1) != 1) _exit(3);  // so the poll says there is something
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fd), 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(err)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            _exit(3);
+        if (!test::refuse_reads(fd, err)) _exit(3);
         TerminalKeyboard keyboard(fd, true);
         for (int look = 0; look < 3; ++look) keyboard.read_available();
         if (keyboard.has_key()) _exit(3);

@@ -104,14 +104,14 @@ Key TerminalPlatform::read_key() {
     // With no keyboard terminal line entry reads standard input, and the
     // key wait runs only when neither handle is redirected, so no key is
     // ever asked for; Ctrl-Break is the answer that ends any wait. A
-    // terminal that went away ends the program as its hang-up does; one
-    // whose reads fail is a device failure. Keys read before either still
-    // come first.
+    // terminal that went away ends the program as its hang-up does (with
+    // hang-ups ignored, it is a device failure); one whose reads fail is a
+    // device failure. Keys read before either still come first.
     for (;;) {
         show();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
         if (keyboard_.gone()) end_as_hung_up();
-        if (keyboard_.failed()) throw DeviceFailure{FileError::device_error};
+        if (keyboard_.gone() || keyboard_.failed()) throw DeviceFailure{FileError::device_error};
         if (!keyboard_.present()) return ctrl_break;
         // Woken early by a signal or not, the held bytes' deadline stands.
         wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms());
@@ -162,6 +162,13 @@ std::vector<std::string> TerminalPlatform::environment() {
 
 std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
 
+// Only ignoring SIGHUP (nohup) lets this return: the program then carries
+// on as for a terminal that failed.
+void TerminalPlatform::end_as_hung_up() {
+    stdout_.flush();
+    raise(SIGHUP);
+}
+
 void TerminalPlatform::exit_to_system(std::uint8_t) {
     stdout_.flush();
     take_signals();
@@ -170,42 +177,14 @@ void TerminalPlatform::exit_to_system(std::uint8_t) {
 
 // ---- files ----
 
-// An ending signal that arrives while a file is open waits for its close,
-// so the file gets the data the program was writing.
-void TerminalPlatform::before_file_change() { session_.note_open_files(files_.open_count() + 1); }
-
-void TerminalPlatform::end_as_hung_up() {
-    stdout_.flush();
-    session_.end_by_signal(SIGHUP);
-}
-
-void TerminalPlatform::after_file_change() {
-    session_.note_open_files(files_.open_count());
-    if (files_.open_count() > 0) return;
-    if (const int signal = session_.deferred_ending_signal(); signal != 0) {
-        stdout_.flush();
-        session_.end_by_signal(signal);
-    }
-}
-
 FileResult<int> TerminalPlatform::open_for_writing(const std::string& path) {
-    before_file_change();
-    const FileResult<int> result = files_.open_for_writing(path);
-    after_file_change();
-    return result;
+    return files_.open_for_writing(path);
 }
 
 FileResult<int> TerminalPlatform::create_file(const std::string& path) {
-    before_file_change();
-    const FileResult<int> result = files_.create_file(path);
-    after_file_change();
-    return result;
+    return files_.create_file(path);
 }
 
-FileError TerminalPlatform::close_file(int handle) {
-    const FileError result = files_.close_file(handle);
-    after_file_change();
-    return result;
-}
+FileError TerminalPlatform::close_file(int handle) { return files_.close_file(handle); }
 
 }  // namespace quentora

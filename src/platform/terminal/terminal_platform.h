@@ -83,9 +83,7 @@ private:
     // Brings the display up to date before the program waits.
     void show();
     // The keyboard terminal is gone: end as a hang-up ends the program.
-    [[noreturn]] void end_as_hung_up();
-    void before_file_change();
-    void after_file_change();
+    void end_as_hung_up();
 
     bool utf8_;
     bool stdout_console_;

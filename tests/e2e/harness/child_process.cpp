@@ -1,17 +1,11 @@
 #include "harness/child_process.h"
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdlib>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -43,21 +37,6 @@ Command shell_command(const std::string& script) {
 
 namespace {
 
-// read() of descriptor 0 answers `err`; everything else runs as usual.
-bool fail_stdin_reads(int err) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(err)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 std::string getenv_or(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v ? v : fallback;
@@ -68,7 +47,7 @@ std::string env_name(const std::string& entry) { return entry.substr(0, entry.fi
 }  // namespace
 
 ExecImage::ExecImage(const Command& command)
-    : cwd_(command.cwd), stdin_read_error_(command.stdin_read_error) {
+    : cwd_(command.cwd), before_exec_(command.before_exec) {
     // QUENTORA_E2E_WRAPPER (e.g. "/usr/bin/valgrind -q --error-exitcode=99")
     // runs the program under test inside another program.
     if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER");
@@ -97,7 +76,7 @@ void ExecImage::exec() const {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
         signal(sig, SIG_DFL);
-    if (stdin_read_error_ && !fail_stdin_reads(*stdin_read_error_)) _exit(124);
+    if (before_exec_ && !before_exec_()) _exit(124);
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
 }

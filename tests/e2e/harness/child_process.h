@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,9 +38,9 @@ struct Command {
     std::string cwd;                         // empty: the test's current directory
     std::optional<std::string> stdin_path;   // instead of the terminal
     std::optional<std::string> stdout_path;  // instead of the terminal; created or emptied
-    // Every read() of standard input fails with this errno, as on a
-    // terminal whose reads fail (seccomp, from exec on).
-    std::optional<int> stdin_read_error;
+    // Runs in the child just before exec (e.g. to make system calls fail);
+    // the child ends with 124 when it returns false.
+    std::function<bool()> before_exec;
     // False: the terminal is only standard input and output, not the
     // program's controlling terminal, so its going away sends no SIGHUP.
     bool controlling_terminal = true;
@@ -52,15 +53,14 @@ Command shell_command(const std::string& script);
 class ExecImage {
 public:
     explicit ExecImage(const Command& command);
-    // In the child: chdir, signals back to their defaults, the read filter,
-    // exec. Never returns.
+    // In the child: chdir, signals back to their defaults, exec. Never returns.
     [[noreturn]] void exec() const;
 
 private:
     std::vector<std::string> args_, env_;
     std::vector<char*> argv_, envp_;
     std::string cwd_;
-    std::optional<int> stdin_read_error_;
+    std::function<bool()> before_exec_;
 };
 
 // Opens a redirection target in the child; -1 on failure.
