@@ -84,7 +84,7 @@ TEST_F(E2eTerminal, AnArrowWhoseBytesComeSlowlyMovesTheCursor) {
 
 struct LostKeyboard {
     const char* name;
-    std::optional<int> read_error;  // none: the terminal itself goes away
+    bool (*before_exec)();  // makes its reads fail; none: the terminal itself goes away
     int status;
     const char* report;  // words on the screen, or none
 };
@@ -97,29 +97,37 @@ class E2eTerminalLostKeyboard : public E2eTerminal,
 // controlling terminal), or its reads fail: the program ends at once, as a
 // hang-up ends it when the terminal is gone, with a report when it failed.
 TEST_P(E2eTerminalLostKeyboard, EndsTheRunWithoutSpinning) {
+    const LostKeyboard& lost = GetParam();
     Command c;
     c.controlling_terminal = false;
-    if (const std::optional<int> error = GetParam().read_error)
-        c.before_exec = [=] { return quentora::test::refuse_reads(0, *error); };
+    if (lost.before_exec) c.before_exec = lost.before_exec;
     PtySession t(c);
     ASSERT_TRUE(t.wait_for_row(7, " 1:"));
-    if (GetParam().read_error) t.type("x");  // something to read, which fails
+    if (lost.before_exec) t.type("x");  // something to read, which fails
     else t.close_terminal();
     ASSERT_TRUE(t.wait_for_exit());
-    EXPECT_EQ(t.status().shell(), GetParam().status) << t.status();
-    const std::regex report(report_pattern(GetParam().report ? GetParam().report : ".*"));
+    EXPECT_EQ(t.status().shell(), lost.status) << t.status();
+    const std::regex report(report_pattern(lost.report ? lost.report : ".*"));
     bool reported = false;
     for (int r = 8; r <= t.rows(); ++r) reported = reported || std::regex_match(t.line(r), report);
-    EXPECT_EQ(reported, GetParam().report != nullptr) << t.dump();
-    if (GetParam().read_error) expect_terminal_given_back(t);  // it is still there
+    EXPECT_EQ(reported, lost.report != nullptr) << t.dump();
+    if (lost.before_exec) expect_terminal_given_back(t);  // it is still there
     EXPECT_FALSE(announcement());
 }
 
+bool reads_fail_with_eio() { return quentora::test::refuse_reads(0, EIO); }
+bool reads_fail_with_eio_under_nohup() {
+    return signal(SIGHUP, SIG_IGN) != SIG_ERR && reads_fail_with_eio();
+}
+bool reads_fail_with_einval() { return quentora::test::refuse_reads(0, EINVAL); }
+
 INSTANTIATE_TEST_SUITE_P(
     E2eTerminal, E2eTerminalLostKeyboard,
-    testing::Values(LostKeyboard{"closed", std::nullopt, 128 + SIGHUP, nullptr},
-                    LostKeyboard{"eio", EIO, 128 + SIGHUP, nullptr},
-                    LostKeyboard{"einval", EINVAL, 255, "Device I/O error"}),
+    testing::Values(LostKeyboard{"closed", nullptr, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"eio", reads_fail_with_eio, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"eio_hang_ups_ignored", reads_fail_with_eio_under_nohup, 255,
+                                 "Device I/O error"},
+                    LostKeyboard{"einval", reads_fail_with_einval, 255, "Device I/O error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(E2eTerminal, TwentyFourRowsShowTheSameScreenWithoutItsLastRow) {
