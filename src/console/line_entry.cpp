@@ -15,17 +15,16 @@ namespace {
 constexpr std::uint8_t device_io_error = 57;
 constexpr std::uint8_t input_past_end_of_file = 62;
 
-// What `read` gives from the keyboard; a keyboard that fails for good ends
-// the entry as a device failure.
-template <typename Read>
-auto from_keyboard(Program& p, Read read) {
-    std::optional<decltype(read())> value;
+// The next key from the keyboard; a keyboard that fails for good ends the
+// entry as a device failure.
+Key keyboard_key(Program& p) {
+    std::optional<Key> key;
     try {
-        value = read();
+        key = p.platform.read_key();
     } catch (const DeviceFailure&) {
     }
-    if (!value) raise_failure(p, device_io_error);
-    return *value;
+    if (!key) raise_failure(p, device_io_error);
+    return *key;
 }
 
 // The next key, from the keyboard or from redirected standard input; none
@@ -36,8 +35,7 @@ std::optional<EditKey> next_key(Program& p) {
         if (!p.platform.read_stdin(byte)) return std::nullopt;
         return key_from_code(byte);
     }
-    const Key key = from_keyboard(p, [&] { return p.platform.read_key(); });
-    return key_from_keyboard(key, p.platform.enhanced_keyboard());
+    return key_from_keyboard(keyboard_key(p), p.platform.enhanced_keyboard());
 }
 
 // Once the entry is finished its characters take the normal output path;
@@ -75,8 +73,7 @@ void leave_at_end_of_line(Program& p, EntryDisplay& display, const LineEditor& e
 // Keys until Enter; Break and the end of input do not come back.
 void edit(Program& p, LineEditor& editor, EntryDisplay& display) {
     for (;;) {
-        const auto waiting = [&] { return p.platform.key_waiting(); };
-        if (!p.screen.input_redirected && !from_keyboard(p, waiting)) editor.put_group();
+        if (!p.screen.input_redirected && !p.platform.key_waiting()) editor.put_group();
         display.show_cursor(editor.insert_mode());
         const std::optional<EditKey> key = next_key(p);
         display.hide_cursor();
