@@ -167,7 +167,10 @@ FileError flush(int handle) {
 PosixFiles::PosixFiles() { ::signal(SIGXFSZ, SIG_IGN); }
 
 PosixFiles::~PosixFiles() {
-    while (!saves_.empty()) close_file(saves_.begin()->first);
+    for (auto& [handle, save] : saves_) {
+        ::close(handle);
+        abandon_replacement(save.replacement);
+    }
     forget_own();
 }
 
