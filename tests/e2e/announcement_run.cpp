@@ -62,8 +62,11 @@ constexpr std::uint32_t allow = SECCOMP_RET_ALLOW;
 [[noreturn]] void start_child(const Launch& launch, int out) {
     const int in = ::open(launch.input.c_str(), O_RDONLY | O_CLOEXEC);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // Nothing inherited beyond the standard handles: the program's own
+    // descriptors get the same numbers in every run.
     if (in < 0 || null < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0 ||
-        ::chdir(launch.dir.c_str()) != 0 || (launch.prepare && !launch.prepare()))
+        ::close_range(3, ~0U, 0) != 0 || ::chdir(launch.dir.c_str()) != 0 ||
+        (launch.prepare && !launch.prepare()))
         ::_exit(126);
     ::execl(QUENTORA_BINARY, "quentora", static_cast<char*>(nullptr));
     ::_exit(127);

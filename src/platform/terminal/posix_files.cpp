@@ -238,13 +238,16 @@ FileError PosixFiles::close_file(int handle) {
 // dropped: the old file stays and the failure already answered stands.
 FileError PosixFiles::close_save(int handle, Save save) {
     --open_count_;
-    const bool usable = !save.failed && save.written;
-    const FileError flushed = usable ? flush(handle) : FileError::none;
-    const bool closed = ::close(handle) == 0 || errno == EINTR;
-    const FileError close_error = closed ? FileError::none : failed();
-    if (!usable || flushed != FileError::none || !closed) {
+    if (save.failed || !save.written) {
+        ::close(handle);
         abandon_replacement(save.replacement);
-        return usable ? (flushed != FileError::none ? flushed : close_error) : FileError::none;
+        return FileError::none;
+    }
+    FileError error = flush(handle);
+    if (::close(handle) != 0 && errno != EINTR && error == FileError::none) error = failed();
+    if (error != FileError::none) {
+        abandon_replacement(save.replacement);
+        return error;
     }
     const int err = commit_replacement(save.replacement);
     return err == 0 ? FileError::none : file_error_from_errno(err);
