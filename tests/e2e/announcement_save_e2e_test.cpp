@@ -99,15 +99,16 @@ std::vector<long> renames() {
     return calls;
 }
 
-// Descriptors 0 to 2 are the standard handles; the loader fails on a
-// failing close of 3, its first; the file's descriptors come later.
+// The save's writes are told by their sizes (the sanitizers' runtime
+// writes too). The loader fails on a failing close of descriptor 3, its
+// first; the file's descriptors come later.
 const Failing failing_calls[] = {
     {"reserving finds no room", {{SYS_fallocate}, Injection::any, 0, 0, ENOSPC}, "Disk full", false},
     {"the file system cannot reserve", {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr, true},
     {"the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false},
     {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, "Disk full", false},
-    {"a write is over the quota", {{SYS_write}, Injection::at_least, 0, 3, EDQUOT}, "Disk full", false},
-    {"a write is over the size limit", {{SYS_write}, Injection::at_least, 0, 3, EFBIG}, "Disk full", false},
+    {"a write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
+    {"a write is over the size limit", {{SYS_write}, Injection::equal, 2, 10, EFBIG}, "Disk full", false},
     {"the flush fails", {{SYS_fsync}, Injection::any, 0, 0, EIO}, "Device I/O error", false},
     {"closing fails", {{SYS_close}, Injection::at_least, 0, 4, EIO}, "Device I/O error", false},
     {"the rename is refused", {renames(), Injection::any, 0, 0, EACCES}, "Path/File access error", false},
