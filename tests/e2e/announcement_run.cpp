@@ -180,6 +180,8 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
+        // A sanitizer build's leak check cannot run under a tracer.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::raise(SIGSTOP);
         start_child(launch, pipe_fds[1]);
     }
