@@ -198,11 +198,12 @@ TEST_F(PosixFilesTest, NewFileHasTheContentAndThePermissionsTheUmaskLeaves) {
             fs::remove("mql.txt");
             ::umask(static_cast<mode_t>(mask));
             EXPECT_EQ(save_as(as_user), 0);
-            EXPECT_EQ(read_file("mql.txt"), content);
             struct stat st {};
             ASSERT_EQ(::stat("mql.txt", &st), 0);
             EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode));
             EXPECT_EQ(st.st_uid, as_user ? nobody : ::geteuid());
+            ASSERT_EQ(::chmod("mql.txt", 0600), 0);  // readable here whatever the umask gave
+            EXPECT_EQ(read_file("mql.txt"), content);
             EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
         }
     }
