@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -163,8 +162,6 @@ FileError flush(int handle) {
 }
 
 }  // namespace
-
-PosixFiles::PosixFiles() { ::signal(SIGXFSZ, SIG_IGN); }
 
 PosixFiles::~PosixFiles() {
     for (auto& [handle, save] : saves_) {

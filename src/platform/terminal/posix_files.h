@@ -20,9 +20,7 @@ namespace quentora {
 // closed complete (see platform.h). Anything else is written in place.
 class PosixFiles {
 public:
-    // A write past the file-size limit must fail with EFBIG (a full disk)
-    // rather than end the process with SIGXFSZ.
-    PosixFiles();
+    PosixFiles() = default;
     // Saves not closed complete are dropped: their files keep the old content.
     ~PosixFiles();
     PosixFiles(const PosixFiles&) = delete;
