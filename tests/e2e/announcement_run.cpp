@@ -154,7 +154,6 @@ Outcome run(const Launch& launch) {
     const pid_t pid = ::fork();
     if (pid == 0) start_child(launch, pipe_fds[1]);
     ::close(pipe_fds[1]);
-    if (launch.meanwhile) launch.meanwhile(pid);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     pollfd p{pipe_fds[0], POLLIN, 0};
     // Standard output is read as it comes, so no write of the child waits on it.

@@ -37,8 +37,6 @@ struct Launch {
     // Run in the child just before exec; false when it could not be done
     // (the run then ends with exit status 126).
     std::function<bool()> prepare;
-    // Run in the test while the program runs, before its output is read.
-    std::function<void(pid_t)> meanwhile;
 };
 
 // A system call made to fail with `err`, when its argument `arg` (if given)

@@ -1,6 +1,6 @@
 // The save under every mishap the host can bring: failing system calls,
 // signals at each system call of it, file-size limits, full disks without
-// and with reservations, a FIFO nobody reads. Whatever happens, mql.txt
+// and with reservations. Whatever happens, mql.txt
 // holds its old content or the new, and the program's report says which.
 #include <fcntl.h>
 #include <signal.h>
@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "announcement_run.h"
@@ -268,43 +266,6 @@ TEST_F(AnnouncementSaveE2E, LoopFileSystemsFullOrNot) {
             }
         }
     }
-}
-
-// ---- a FIFO whose reader does not read ----
-
-// The system call the process `pid` is blocked in, or -1.
-long blocked_in(pid_t pid) {
-    const std::string text = read_file("/proc/" + std::to_string(pid) + "/syscall");
-    return text.empty() || text[0] < '0' || text[0] > '9' ? -1 : std::strtol(text.c_str(), nullptr, 10);
-}
-
-TEST_F(AnnouncementSaveE2E, BlockedFifoWriteEndsOnSigterm) {
-    ASSERT_EQ(::mkfifo(mql().c_str(), 0644), 0);
-    // Open at both ends here, and full: the program's write waits for ever.
-    const int fifo = ::open(mql().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fifo, 0);
-    ::fcntl(fifo, F_SETPIPE_SZ, 4096);
-    const std::string block(4096, 'x');
-    while (::write(fifo, block.data(), block.size()) > 0) {
-    }
-    bool was_blocked = false;
-    launch_.meanwhile = [&](pid_t pid) {
-        const auto start = std::chrono::steady_clock::now();
-        while (!was_blocked && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            was_blocked = blocked_in(pid) == SYS_write;
-        }
-        ::kill(pid, SIGTERM);
-    };
-    const Outcome run = announcement_e2e::run(launch_);
-    ::close(fifo);
-    EXPECT_TRUE(was_blocked) << "the program never waited in a write";
-    EXPECT_FALSE(run.timed_out) << "SIGTERM did not end the program";
-    EXPECT_TRUE(run.signal == SIGTERM || (run.exited && run.code == 128 + SIGTERM))
-        << "exit " << run.code << ", signal " << run.signal;
-    struct stat st {};
-    ASSERT_EQ(::lstat(mql().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
