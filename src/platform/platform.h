@@ -170,7 +170,7 @@ public:
     //   changes nothing else others see of the file (e.g. not a file with
     //   other hard links, nor a device).
     // - In place: as DOS does, every call acts on the file itself.
-    // The answers of the calls are the same either way.
+    // The calls answer in the same terms either way.
     virtual FileResult<std::string> current_directory() = 0;
     virtual FileError check_drive() = 0;
     // Opens the existing file for writing without changing it: every
@@ -181,10 +181,11 @@ public:
     // Creates an empty file with the host's permissions for new files.
     virtual FileResult<int> create_file(const std::string& path) = 0;
     // Closing a replacement that had content written (the cut counts) and
-    // saw no call on its handle answer an error first flushes the new file
-    // to the disk, then puts it in the old one's place; an error here means
-    // the old content stayed. Closing any other replacement drops it: the
-    // file keeps its old content and the answer is none.
+    // saw no call on its handle answer an error (nor a write a short count)
+    // first flushes the new file to the disk, then puts it in the old one's
+    // place; an error here means the old content stayed. Closing any other
+    // replacement drops it: the file keeps its old content and the answer
+    // is none.
     virtual FileError close_file(int handle) = 0;
     // Writes at the file position. A count of 0 cuts the file there.
     // A short count with no error means the disk is full.
