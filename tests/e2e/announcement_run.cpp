@@ -109,17 +109,32 @@ std::string path_at(pid_t pid, std::uint64_t address) {
     return path;
 }
 
-// Whether this system-call entry opens the traced file.
+// Whether this system call, stopped at by the filter, opens the traced file.
 bool opens_traced_file(pid_t pid, const __ptrace_syscall_info& info) {
     const std::string suffix = std::string("/") + traced_file;
     std::uint64_t address = 0;
-    if (info.entry.nr == SYS_openat) address = info.entry.args[1];
+    if (info.seccomp.nr == SYS_openat) address = info.seccomp.args[1];
 #ifdef SYS_open
-    else if (info.entry.nr == SYS_open) address = info.entry.args[0];
+    else if (info.seccomp.nr == SYS_open) address = info.seccomp.args[0];
 #endif
     if (address == 0) return false;
     const std::string path = path_at(pid, address);
     return path == traced_file || path.ends_with(suffix);
+}
+
+// In the child: every opening stops for the tracer, nothing else does.
+bool stop_at_openings() {
+    std::vector<sock_filter> f;
+    f.push_back(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+#ifdef SYS_open
+    f.push_back(jump(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 2, 0));
+#endif
+    f.push_back(jump(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0));
+    f.push_back(statement(BPF_RET | BPF_K, allow));
+    f.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+    sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace
@@ -178,7 +193,7 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
     if (!output_pipe(pipe_fds)) return r;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || !stop_at_openings()) ::_exit(125);
         // A sanitizer build's leak check cannot run under a tracer.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::raise(SIGSTOP);
@@ -189,21 +204,28 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
     ::waitpid(pid, &status, 0);
     r.traced = WIFSTOPPED(status) &&
                ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-                        PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC) == 0;
+                        PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL |
+                            PTRACE_O_TRACEEXEC) == 0;
     int seen = -1;  // stops since the traced file was opened; -1 before
     int deliver = 0;
-    while (r.traced && ::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) == 0) {
+    // Up to the opening of the file the program runs on but for its openings.
+    const auto resume = [&] {
+        return ::ptrace(seen < 0 ? PTRACE_CONT : PTRACE_SYSCALL, pid, nullptr, deliver) == 0;
+    };
+    while (r.traced && resume()) {
         deliver = 0;
         if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) break;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        const int event = status >> 16;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80) && event != PTRACE_EVENT_SECCOMP) {
             // A signal for the program goes on to it; the exec stop does not.
-            if (status >> 16 == 0) deliver = WSTOPSIG(status);
+            if (event == 0) deliver = WSTOPSIG(status);
             continue;
         }
-        __ptrace_syscall_info info{};
-        ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
-        if (seen < 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY && opens_traced_file(pid, info))
-            seen = 0;
+        if (seen < 0) {
+            __ptrace_syscall_info info{};
+            ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+            if (info.op == PTRACE_SYSCALL_INFO_SECCOMP && opens_traced_file(pid, info)) seen = 0;
+        }
         if (seen >= 0 && seen++ == stop) {
             ::kill(pid, signal);
             r.reached = true;
