@@ -59,9 +59,9 @@ Outcome run(const Launch& launch);
 inline constexpr const char* traced_file = "mql.txt";
 
 // Runs the program traced and sends `signal` when it stands at its
-// `stop`-th system-call stop (entries and exits both count, 0 is the entry
-// of the first opening of the traced file). Nothing when the program ended
-// before that stop, or could not be traced.
+// `stop`-th system-call stop (entries and exits both count; 0 is just
+// before the first opening of the traced file). `reached` is false when the
+// program ended before that stop.
 struct TracedRun {
     bool traced = false;   // the tracer could follow the program
     bool reached = false;  // the signal was sent
