@@ -48,7 +48,9 @@ TerminalPlatform::TerminalPlatform()
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
       session_(keyboard_.fd(), display_.fd(), Renderer::restore_sequence()),
       stdin_(STDIN_FILENO),
-      stdout_(STDOUT_FILENO) {}
+      stdout_(STDOUT_FILENO) {
+    TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
+}
 
 void TerminalPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
     display_.set_mode(mode, rows);
