@@ -48,8 +48,11 @@ void TerminalKeyboard::collect() {
     while (const std::optional<Key> key = decoder_.next()) keys_.push_back(*key);
 }
 
+// Bounded: the terminal is read only once every decoded key has been taken,
+// so an endless paste waits in the terminal, not here. Reading on while
+// no whole key came keeps a key whose bytes straddle two reads together.
 void TerminalKeyboard::read_available() {
-    while (read_once()) collect();
+    while (!has_key() && read_once()) collect();
 }
 
 int TerminalKeyboard::expiry_delay_ms() const {
@@ -75,7 +78,10 @@ std::optional<Key> TerminalKeyboard::pop() {
 
 void TerminalKeyboard::discard_typed_ahead() {
     for (int waits = 0; present(); ++waits) {
-        read_available();
+        while (read_once()) {
+            collect();
+            keys_.clear();
+        }
         if (!decoder_.pending() || waits == max_discard_waits) break;
         pollfd more{fd_, POLLIN, 0};
         if (poll(&more, 1, escape_delay_ms) <= 0) break;

@@ -22,7 +22,8 @@ public:
     bool present() const { return fd_ >= 0 && !lost_; }
     int fd() const { return fd_; }
 
-    // Reads and decodes whatever the terminal has, without waiting.
+    // Once every decoded key has been taken: reads and decodes what the
+    // terminal has, without waiting, until that makes a key or runs out.
     void read_available();
     // How long the bytes held for an unfinished sequence may still wait for
     // the rest, in ms; -1 when none are held.

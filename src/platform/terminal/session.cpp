@@ -225,7 +225,7 @@ void TerminalSession::restore_handlers() {
         sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
 }
 
-void TerminalSession::take() {
+void TerminalSession::take(std::string* display_bytes) {
     if (taken_) return;
     taken_ = true;
     install_handlers();
@@ -235,6 +235,10 @@ void TerminalSession::take() {
         state.meta_sent = state.display_fd >= 0;
     }
     state.taken = 1;
+    if (display_bytes != nullptr && state.meta_sent) {
+        state.meta_on = 1;
+        *display_bytes += meta_escape_on;
+    }
     resume_terminal();
 }
 

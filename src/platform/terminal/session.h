@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quentora {
@@ -30,8 +31,10 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Raw key input, metaSendsEscape, the signal handlers.
-    void take();
+    // Raw key input, metaSendsEscape, the signal handlers. With
+    // `display_bytes` the display's part (metaSendsEscape) is appended there
+    // for the caller to send with its first frame, else written at once.
+    void take(std::string* display_bytes = nullptr);
     // Sends `farewell` (what makes the display look normal again), then
     // undoes take() in reverse order.
     void give_back(std::string_view farewell);
