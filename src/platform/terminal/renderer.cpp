@@ -186,11 +186,10 @@ void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
     const int top = scroll.top, bottom = std::min(scroll.bottom, rows_ - 1);
     const int lines = scroll.lines;
     if (top + lines > bottom) return;
-    if (!fits(Cell{' ', scroll.fill_attr}, attr_)) {
-        if (wider_ && background(scroll.fill_attr) != background(cleared.attr)) return;
-        set_attr(scroll.fill_attr, out);
-    }
-    if (wider_ && background(attr_) != background(cleared.attr)) return;
+    // Only the background shows on the blanks: change nothing else.
+    const int fill = attr_ < 0 ? scroll.fill_attr : (attr_ & ~0x70) | (scroll.fill_attr & 0x70);
+    if (wider_ && background(fill) != background(cleared.attr)) return;
+    if (fill != attr_) set_attr(fill, out);
     const bool whole = top == 0 && bottom == (term_rows_ > 0 ? term_rows_ : rows_) - 1;
     if (!whole) out += "\x1b[" + (top == 0 ? std::string() : std::to_string(top + 1)) + ';' +
                        std::to_string(bottom + 1) + 'r';
