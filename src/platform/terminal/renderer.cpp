@@ -204,6 +204,8 @@ void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
 }
 
 void Renderer::paint_row(const VideoMemory& video, int row, std::string& out) {
+    const Cell* want = video.row_cells(row);
+    if (std::equal(want, want + cols_, &shown(row, 0))) return;
     const int tail = blank_tail(video, row);
     for (int col = 0; col < cols_; ++col) {
         const Cell cell = target(video, row, col);
