@@ -2,8 +2,8 @@
 // all in a pseudo-terminal of 80x25, in interleaved rounds, and prints the
 // median of each figure and its ratio to the reference beside it:
 // bash's readline prompt (`read -e`) for line editing, and for start-up
-// also dash and a floor program (static, no C library) that writes the
-// same first screen in one write.
+// also dash, a floor program (static, no C library) that writes the same
+// first screen in one write, and the same with the C library.
 //
 //   line_entry_bench QUENTORA [RUNS] [NAME=OTHER_QUENTORA ...]
 //
@@ -380,8 +380,9 @@ std::vector<Subject> subjects(int argc, char** argv) {
         list.push_back({"dash", Kind::dash, {"/bin/dash", "-c", "printf '> '; read x"}, prompt});
 #ifdef QUENTORA_FLOOR_PROGRAM
     const std::string screen = first_screen(list.front());
-    list.push_back({"floor", Kind::floor, {QUENTORA_FLOOR_PROGRAM, screen},
-                    [size = screen.size()](const std::string& out) { return out.size() >= size; }});
+    const auto whole_screen = [size = screen.size()](const std::string& out) { return out.size() >= size; };
+    list.push_back({"libc floor", Kind::floor, {QUENTORA_LIBC_FLOOR_PROGRAM, screen}, whole_screen});
+    list.push_back({"floor", Kind::floor, {QUENTORA_FLOOR_PROGRAM, screen}, whole_screen});
 #endif
     return list;
 }
@@ -430,9 +431,12 @@ int main(int argc, char** argv) {
         }
     }
     // Deterministic counts: one round is enough.
+    const bool callgrind = access("/usr/bin/valgrind", X_OK) == 0;
+    if (!callgrind) std::fprintf(stderr, "bench: no valgrind, so no instruction counts\n");
     for (const Subject& s : all) {
         if (s.kind != Kind::quentora && s.kind != Kind::readline) continue;
-        Figures f{{"user instructions per key at end", instructions_per_key(s)}};
+        Figures f;
+        if (callgrind) f["user instructions per key at end"] = instructions_per_key(s);
         if (s.kind == Kind::quentora) f["redirected run write calls"] = redirected_write_calls(s.argv[0]);
         note(s, f);
     }

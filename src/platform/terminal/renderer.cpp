@@ -197,7 +197,10 @@ void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
     cur_row_ = bottom;
     cur_col_ = 0;
     // Leaving the region homes the cursor on some terminals, not on others.
-    if (!whole) out += "\x1b[r", cur_row_ = cur_col_ = -1;
+    if (!whole) {
+        out += "\x1b[r";
+        cur_row_ = cur_col_ = -1;
+    }
     const auto row_start = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * cols_; };
     std::copy(row_start(top + lines), row_start(bottom + 1), row_start(top));
     std::fill(row_start(bottom + 1 - lines), row_start(bottom + 1), Cell{' ', static_cast<std::uint8_t>(attr_)});
