@@ -354,12 +354,14 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+#ifdef QUENTORA_FLOOR_PROGRAM
 // The bytes quentora's first screen is drawn with, for the floor to write.
 std::string first_screen(const Subject& quentora) {
     Session session(quentora.argv);
     session.read_until(quentora.ready);
     return session.output();
 }
+#endif
 
 std::vector<Subject> subjects(int argc, char** argv) {
     std::vector<Subject> list;
