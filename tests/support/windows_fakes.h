@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
     // What arrives while the program waits: one batch for each wait.
     std::deque<std::vector<ConsoleInput>> arrivals;
     int waits = 0;
+    // Runs at each wait with its number (from 1), before the arrivals come.
+    std::function<void(int)> during_wait;
     int flushes = 0;
     bool input_gone = false;
 
@@ -123,6 +126,7 @@ public:
     }
     bool wait_for_input() override {
         ++waits;
+        if (during_wait) during_wait(waits);
         if (arrivals.empty()) {
             input_gone = true;  // nobody types any more: the console goes
             return false;
