@@ -142,7 +142,8 @@ TEST_F(WineE2e, RedirectedInputGivesTheLinesWithoutTheKeyboard) {
 
 TEST_F(WineE2e, ScreenLeftByTheShellDoesNotShiftTheFirstFrame) {
     // wine believes the terminal's cursor is at the top left and sends
-    // nothing at start-up; the first frame must still land on its rows.
+    // nothing at start-up: a first frame that wine placed by relative moves
+    // from there would land below the shell's lines.
     Command c = wine_command();
     c.program = "/bin/sh";
     c.args = {"-c", "printf 'shell line\\r\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11 12; exec /usr/bin/wine \"$0\"",
