@@ -236,5 +236,13 @@ TEST_F(WindowsConsole, RedirectedHandlesAreStreams) {
     EXPECT_TRUE(console.writes.empty() || console.row_text(0).empty());
 }
 
+TEST_F(WindowsConsole, EnvironmentNamesAsDosSetMakesThem) {
+    process.variables = {"no87=Kept as typed", "Path=C:\\Windows", "ÄB=1", "=C:=C:\\x"};
+    WindowsPlatform p = platform();
+    const std::vector<std::string> expected{"NO87=Kept as typed", "PATH=C:\\Windows", "ÄB=1",
+                                            "=C:=C:\\x"};
+    EXPECT_EQ(p.environment(), expected);
+}
+
 }  // namespace
 }  // namespace quentora

@@ -1,5 +1,7 @@
 #include "platform/windows/windows_platform.h"
 
+#include <algorithm>
+
 namespace quentora {
 
 namespace {
@@ -88,6 +90,17 @@ void WindowsPlatform::flush_stdout() {
     if (stdout_buffer_.empty()) return;
     process_.write_stdout(stdout_buffer_.data(), stdout_buffer_.size());
     stdout_buffer_.clear();
+}
+
+std::vector<std::string> WindowsPlatform::environment() {
+    std::vector<std::string> strings = process_.environment();
+    for (std::string& entry : strings) {
+        const auto name_end = std::find(entry.begin(), entry.end(), '=');
+        std::transform(entry.begin(), name_end, entry.begin(), [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+    }
+    return strings;
 }
 
 std::uint16_t WindowsPlatform::image_segment() { return program_segment; }

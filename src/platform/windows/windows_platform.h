@@ -51,7 +51,9 @@ public:
     void write_stdout(std::uint8_t byte) override;
 
     DosVersion dos_version() override { return {5, 0}; }
-    std::vector<std::string> environment() override { return process_.environment(); }
+    // Names in upper case, as DOS's SET makes them: Windows matches names
+    // without regard to case, so "no87" is NO87 here.
+    std::vector<std::string> environment() override;
     bool break_checking() override { return break_checking_; }
     void set_break_checking(bool on) override { break_checking_ = on; }
     void install_handlers() override { keyboard_.take(); }

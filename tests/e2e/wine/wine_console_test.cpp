@@ -63,8 +63,9 @@ TEST_F(WineE2e, EntryScreenRowsAndColoursThenTheLinesInTheFile) {
     EXPECT_EQ(t.fg(6, 4), light_green);
     // Editing keys as a terminal sends them: Left, Home as ESC [ H, End as
     // ESC [ F, Ctrl-Left, Del, Ins (insert mode).
+    // Alt+x (ESC x) types nothing.
     const std::vector<std::string> keys = {
-        "Spring sale", "", "abXc\x1b[D\x1b[D\x1b[3~", "ord\x1b[H\x1b[2~w\x1b[F!",
+        "Spring\x1bx sale", "", "abXc\x1b[D\x1b[D\x1b[3~", "ord\x1b[H\x1b[2~w\x1b[F!",
         "one two\x1b[1;5D\x1b[1;5D\x1b[2~>", "", "", "", "", "last",
     };
     ASSERT_TRUE(enter_lines(t, keys));
@@ -138,6 +139,25 @@ TEST_F(WineE2e, RedirectedInputGivesTheLinesWithoutTheKeyboard) {
     EXPECT_EQ(announcement(),
               records({"from a file", "", "third", "", "", "", "", "", "", "ten"}));
     EXPECT_TRUE(screen_shows(t, "from a file"));
+}
+
+// No terminal at all: wine makes no console, standard input and output are
+// files; NO87 is found whatever the case of its name, as Windows matches.
+TEST_F(WineE2e, NoConsoleAtAllReadsAndWritesTheStandardHandles) {
+    for (const std::string no87 : {"NO87=hello", "no87=hello"}) {
+        std::filesystem::remove("mql.txt");
+        write_file("in.txt", "one\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nten\r\n");
+        Command c = wine_command();
+        c.env.push_back(no87);
+        c.stdin_path = "in.txt";
+        c.stdout_path = "out.txt";
+        EXPECT_EQ(run_plain(c, 30s).shell(), 0) << no87;
+        const std::string out = read_file("out.txt");
+        EXPECT_TRUE(out.starts_with("hello\r\n" + std::string(title) + "\r\n"))
+            << testing::PrintToString(out);
+        EXPECT_NE(out.find(" 1:one\r\n"), std::string::npos) << testing::PrintToString(out);
+        EXPECT_EQ(announcement(), records({"one", "", "", "", "", "", "", "", "", "ten"})) << no87;
+    }
 }
 
 TEST_F(WineE2e, ScreenLeftByTheShellDoesNotShiftTheFirstFrame) {
