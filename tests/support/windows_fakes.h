@@ -59,6 +59,7 @@ public:
     std::function<void(int)> during_wait;
     int flushes = 0;
     bool input_gone = false;
+    bool refuse_input_mode = false;
 
     bool has_output() override { return output; }
     bool screen_info(ScreenInfo& out) override {
@@ -111,6 +112,7 @@ public:
         return true;
     }
     bool set_input_mode(std::uint32_t mode) override {
+        if (refuse_input_mode) return false;
         in_mode = mode;
         return true;
     }

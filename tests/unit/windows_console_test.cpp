@@ -151,6 +151,13 @@ TEST_F(WindowsConsole, InputModesTakenAndGivenBack) {
     EXPECT_EQ(console.in_mode, 0x2F7u) << "given back by the destructor as well";
 }
 
+TEST_F(WindowsConsole, InputModesRefusedIsADeviceFailure) {
+    console.refuse_input_mode = true;
+    WindowsPlatform p = platform();
+    EXPECT_THROW(p.install_handlers(), DeviceFailure);
+    EXPECT_EQ(console.in_mode, 0x1F7u);
+}
+
 TEST_F(WindowsConsole, KeysOfBothFlavoursInOrder) {
     WindowsPlatform p = platform();
     // wine: synthetic Shift around a capital, Esc without its character, a

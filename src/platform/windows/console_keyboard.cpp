@@ -21,9 +21,13 @@ ConsoleKeyboard::ConsoleKeyboard(ConsoleApi& api, ConsoleSignals& signals)
     : api_(api), signals_(signals), present_(api.has_input()) {}
 
 void ConsoleKeyboard::take() {
+    if (!present_ || user_mode_) return;
+    // Left as it is, the console would hand over whole echoed lines.
     std::uint32_t mode = 0;
-    if (!present_ || user_mode_ || !api_.input_mode(mode)) return;
-    if (api_.set_input_mode((mode & ~cleared_modes) | console_mode::window_input)) user_mode_ = mode;
+    if (!api_.input_mode(mode) ||
+        !api_.set_input_mode((mode & ~cleared_modes) | console_mode::window_input))
+        throw DeviceFailure{};
+    user_mode_ = mode;
 }
 
 void ConsoleKeyboard::give_back() {

@@ -20,7 +20,8 @@ public:
     // There is console input and it has not gone.
     bool present() const { return present_; }
     // Keys as keys: no line editing, no echo, Ctrl-C not processed, resize
-    // events on, keys not as escape sequences.
+    // events on, keys not as escape sequences. DeviceFailure, the console
+    // left as it was, when the console refuses.
     void take();
     void give_back();
 

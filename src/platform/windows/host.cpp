@@ -62,6 +62,10 @@ int run_on_host(HostedProgram program) {
         SetConsoleCtrlHandler(on_console_event, TRUE);
         WindowsPlatform platform(console, process, files, signals, remember_aside);
         return program(platform);
+    } catch (const DeviceFailure&) {
+        // Reached only when the program has not reported it itself.
+        std::fputs("quentora: Device I/O error on the console\n", stderr);
+        return 255;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quentora: %s\n", error.what());
         return 255;

@@ -78,6 +78,22 @@ TEST_F(WineE2e, EntryScreenRowsAndColoursThenTheLinesInTheFile) {
     EXPECT_EQ(t.cursor(), (Pos{18, 1}));
     EXPECT_TRUE(t.cursor_visible());
     EXPECT_EQ(files_left(dir_), std::vector<std::string>{"mql.txt"}) << "no file aside left";
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+}
+
+TEST_F(WineE2e, AKeyTypedRedrawsOnlyWhatChanged) {
+    PtySession t(wine_command());
+    ASSERT_TRUE(started(t));
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    t.settle();
+    const std::size_t before = t.output().size();
+    t.type("q");
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 5}));
+    t.settle();
+    // One cell and a cursor move, not the screen again (a whole frame is
+    // well over a thousand bytes).
+    EXPECT_LT(t.output().size() - before, 64u) << testing::PrintToString(t.output().substr(before));
+    EXPECT_EQ(t.line(7), prompt(1) + "q");
 }
 
 TEST_F(WineE2e, ExistingFileGetsExactlyTheNewContent) {
