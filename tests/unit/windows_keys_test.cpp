@@ -88,6 +88,10 @@ const KeyCase windows_cases[] = {
     {"CapsLock", down(0x14, 0x3A, 0), std::nullopt},
     {"PauseHasNoCode", down(0x13, 0x45, 0), std::nullopt},
     {"LayoutScanCodeKept", down(0x41, 0x10, 'a'), Key{'a', 0x10}},
+    {"TypedAlphaIsNoGreyKey", down(0x41, 0x1E, 0x03B1), Key{0xE0, 0x00}},
+    {"TypedIdenticalToIsNoGreyKey", down(0x41, 0x1E, 0x2261), Key{0xF0, 0x00}},
+    {"CtrlBreakRecord", down(0x03, 0x46, 0x03, left_ctrl), std::nullopt},
+    {"KeypadDigitNumLockOn", down(0x67, 0x47, '7'), Key{'7', 0x47}},
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }

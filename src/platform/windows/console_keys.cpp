@@ -26,10 +26,11 @@ constexpr std::array<NamedVk, 22> named_vks{{
     {0x7B, NamedKey::f12},
 }};
 
-// Shift, Ctrl, Alt (either side and the generic codes), the Windows and
-// menu keys, the lock keys: they type nothing by themselves.
-constexpr std::array<std::uint16_t, 14> silent_vks{
-    0x10, 0x11, 0x12, 0x14, 0x5B, 0x5C, 0x90, 0x91, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
+// Shift, Ctrl, Alt (either side and the generic codes), the Windows keys,
+// the lock keys: they type nothing by themselves. Nor does Ctrl-Break's
+// record (VK_CANCEL): the break comes through the control handler.
+constexpr std::array<std::uint16_t, 15> silent_vks{
+    0x03, 0x10, 0x11, 0x12, 0x14, 0x5B, 0x5C, 0x90, 0x91, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
 };
 
 constexpr std::uint16_t vk_tab = 0x09;
@@ -84,7 +85,10 @@ Key character_key(const ConsoleKeyEvent& e) {
     const std::optional<std::uint8_t> code = cp437_of(e.unicode);
     if (!code) return unknown_key;
     const std::uint8_t fallback = *code < 0x80 ? ascii_key(*code).scan : 0;
-    const Key key{*code, scan_of(e, fallback)};
+    Key key{*code, scan_of(e, fallback)};
+    // E0h and F0h with a scan code read as grey keys: typed characters
+    // with those codes come as Alt and the keypad make them, without one.
+    if (*code == grey_code || *code == 0xF0) key.scan = 0;
     // Alt with Ctrl is AltGr: the character the layout puts there.
     const bool alt_only = held(e, key_state::alt) && !held(e, key_state::ctrl);
     if (alt_only && *code < 0x80) return alt_key(key);
