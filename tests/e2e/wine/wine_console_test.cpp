@@ -3,9 +3,15 @@
 // Windows backend. What wine cannot show (Ctrl-Break, resizing, the
 // caret's shape, ENHANCED_KEY, lock and write-protect errors) is tested
 // against fakes in the unit tests.
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -125,24 +131,66 @@ TEST_F(WineE2e, CtrlCBreaksWithoutAFile) {
     EXPECT_TRUE(files_left(dir_).empty());
 }
 
-TEST_F(WineE2e, ReadOnlyFileIsReportedWaitsForAKeyAndStaysAsItWas) {
+TEST_F(WineE2e, RefusedFileIsReportedWaitsForAKeyAndStaysAsItWas) {
     // No write permission bit: wine gives the file DOS's read-only
     // attribute, which the program refuses for every user, root included.
-    write_file("mql.txt", "old\r\n");
-    chmod("mql.txt", 0444);
-    PtySession t(wine_command());
+    const std::function<void()> refusals[] = {
+        [] {
+            write_file("mql.txt", "old\r\n");
+            chmod("mql.txt", 0444);
+        },
+        [] { std::filesystem::create_directory("mql.txt"); },
+    };
+    for (const auto& refuse : refusals) {
+        std::filesystem::remove_all("mql.txt");
+        refuse();
+        const bool directory = std::filesystem::is_directory("mql.txt");
+        PtySession t(wine_command());
+        ASSERT_TRUE(started(t));
+        ASSERT_TRUE(enter_lines(t, std::vector<std::string>(10, "x")));
+        ASSERT_TRUE(t.wait_for_row(21, hit_any_key));
+        EXPECT_TRUE(std::regex_match(t.line(19), std::regex(report_pattern("Path/File access error"))))
+            << t.line(19);
+        t.settle();
+        EXPECT_TRUE(t.running()) << "no wait for a key";
+        t.type(" ");
+        ASSERT_TRUE(t.wait_for_exit());
+        EXPECT_EQ(t.status().shell(), 255);
+        if (!directory) {
+            EXPECT_EQ(read_file("mql.txt"), "old\r\n");
+        }
+        EXPECT_EQ(files_left(dir_), std::vector<std::string>{"mql.txt"});
+    }
+}
+
+// A file system with no room left: the new content does not fit beside the
+// old, the run ends with "Disk full" and the old content is all there.
+TEST_F(WineE2e, FullDiskReportsDiskFullAndKeepsTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    std::filesystem::create_directory("small");
+    ASSERT_EQ(mount("tmpfs", "small", "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { umount2("small", MNT_DETACH); }
+    } unmount;
+    write_file("small/mql.txt", "old\r\n");
+    {
+        std::ofstream filler("small/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {}
+    }
+    Command c = wine_command();
+    c.cwd = "small";
+    PtySession t(c);
     ASSERT_TRUE(started(t));
-    ASSERT_TRUE(enter_lines(t, std::vector<std::string>(10, "x")));
+    ASSERT_TRUE(enter_lines(t, std::vector<std::string>(10, std::string(70, 'n'))));
     ASSERT_TRUE(t.wait_for_row(21, hit_any_key));
-    EXPECT_TRUE(std::regex_match(t.line(19), std::regex(report_pattern("Path/File access error"))))
-        << t.line(19);
+    EXPECT_TRUE(std::regex_match(t.line(19), std::regex(report_pattern("Disk full")))) << t.line(19);
     t.settle();
-    EXPECT_TRUE(t.running()) << "no wait for a key";
     t.type(" ");
     ASSERT_TRUE(t.wait_for_exit());
     EXPECT_EQ(t.status().shell(), 255);
-    EXPECT_EQ(read_file("mql.txt"), "old\r\n");
-    EXPECT_EQ(files_left(dir_), std::vector<std::string>{"mql.txt"});
+    EXPECT_EQ(read_file("small/mql.txt"), "old\r\n");
+    EXPECT_EQ(files_left("small"), (std::vector<std::string>{"filler", "mql.txt"}));
 }
 
 TEST_F(WineE2e, RedirectedInputGivesTheLinesWithoutTheKeyboard) {
