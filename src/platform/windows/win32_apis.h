@@ -1,6 +1,6 @@
-// The API interfaces on the real Win32 console, standard handles and file
-// system. Only this file's implementation and the host entry see
-// <windows.h>.
+// The API interfaces on the real Win32 console (win32_console_api.cpp),
+// standard handles (win32_process_api.cpp) and file system
+// (win32_file_api.cpp). Only these and the host entry see <windows.h>.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +83,5 @@ public:
     std::uint32_t remove(const std::string& path) override;
     std::uint32_t process_id() override;
 };
-
-// UTF-8 and the system's UTF-16.
-std::wstring wide_from_utf8(const std::string& text);
-std::string utf8_from_wide(const wchar_t* text, std::size_t length);
 
 }  // namespace quentora

@@ -1,9 +1,8 @@
-#include "platform/windows/win32_system_api.h"
-
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
+
+#include "platform/windows/win32_apis.h"
 
 namespace quentora {
 
@@ -12,16 +11,6 @@ namespace {
 HANDLE wake_event = nullptr;
 
 HANDLE handle_of(void* h) { return static_cast<HANDLE>(h); }
-HANDLE file_of(FileHandle f) { return reinterpret_cast<HANDLE>(f); }
-
-// GetLastError() after a failed call; a failure that names no cause is a
-// general failure.
-std::uint32_t last_error() {
-    const DWORD code = GetLastError();
-    return code != 0 ? code : ERROR_GEN_FAILURE;
-}
-
-std::uint32_t answer(BOOL ok) { return ok ? 0 : last_error(); }
 
 HANDLE open_console(const wchar_t* name) {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -49,37 +38,7 @@ ConsoleInput from_record(const INPUT_RECORD& record) {
     return input;
 }
 
-Win32Result<FileHandle> opened(HANDLE file) {
-    if (file == INVALID_HANDLE_VALUE) return {no_file, last_error()};
-    return {reinterpret_cast<FileHandle>(file), 0};
-}
-
-Win32Result<FileHandle> create(const std::string& path, DWORD share, DWORD disposition) {
-    return opened(CreateFileW(wide_from_utf8(path).c_str(), GENERIC_WRITE, share, nullptr,
-                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
-
-std::wstring wide_from_utf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string utf8_from_wide(const wchar_t* text, std::size_t length) {
-    if (length == 0) return {};
-    const int size = static_cast<int>(length);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, size, utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
-}
-
-// ---- console ----
 
 Win32Console::Win32Console() : out_(open_console(L"CONOUT$")), in_(console_input()) {
     if (wake_event == nullptr) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -217,119 +176,5 @@ bool Win32Console::wait_for_input() {
 }
 
 void Win32Console::flush_input() { FlushConsoleInputBuffer(handle_of(in_)); }
-
-// ---- process ----
-
-bool Win32Process::is_console(int handle) {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(handle == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), &mode) !=
-           FALSE;
-}
-
-std::size_t Win32Process::read_stdin(std::uint8_t* data, std::size_t count) {
-    DWORD got = 0;
-    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), data, static_cast<DWORD>(count), &got, nullptr))
-        return 0;
-    return got;
-}
-
-// Failures (a closed pipe, a full disk) are not reported.
-void Win32Process::write_stdout(const std::uint8_t* data, std::size_t count) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (count > 0) {
-        DWORD wrote = 0;
-        if (!WriteFile(out, data, static_cast<DWORD>(count), &wrote, nullptr) || wrote == 0) return;
-        data += wrote;
-        count -= wrote;
-    }
-}
-
-std::vector<std::string> Win32Process::environment() {
-    std::vector<std::string> strings;
-    wchar_t* block = GetEnvironmentStringsW();
-    if (block == nullptr) return strings;
-    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-        // "=C:=C:\dir" entries are the shell's per-drive directories, not variables.
-        if (*entry != L'=') strings.push_back(utf8_from_wide(entry, wcslen(entry)));
-    }
-    FreeEnvironmentStringsW(block);
-    return strings;
-}
-
-// ---- files ----
-
-Win32Result<std::string> Win32FileApi::current_directory() {
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    if (length == 0) return {{}, last_error()};
-    std::wstring dir(length, L'\0');
-    const DWORD got = GetCurrentDirectoryW(length, dir.data());
-    if (got == 0 || got >= length) return {{}, last_error()};
-    return {utf8_from_wide(dir.data(), got), 0};
-}
-
-std::uint32_t Win32FileApi::check_drive() {
-    ULARGE_INTEGER free{};
-    return answer(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));
-}
-
-Win32Result<std::uint32_t> Win32FileApi::attributes(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {0, last_error()};
-    return {attributes, 0};
-}
-
-std::uint32_t Win32FileApi::set_attributes(const std::string& path, std::uint32_t attributes) {
-    return answer(SetFileAttributesW(wide_from_utf8(path).c_str(), attributes));
-}
-
-Win32Result<FileHandle> Win32FileApi::open_existing(const std::string& path) {
-    return create(path, FILE_SHARE_READ, OPEN_EXISTING);
-}
-
-Win32Result<FileHandle> Win32FileApi::open_always(const std::string& path) {
-    return create(path, FILE_SHARE_READ, OPEN_ALWAYS);
-}
-
-Win32Result<FileHandle> Win32FileApi::create_new(const std::string& path) {
-    return create(path, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
-}
-
-bool Win32FileApi::is_disk(FileHandle file) { return GetFileType(file_of(file)) == FILE_TYPE_DISK; }
-
-Win32Result<std::size_t> Win32FileApi::write(FileHandle file, const std::uint8_t* data,
-                                             std::size_t count) {
-    constexpr std::size_t most = 1u << 30;
-    DWORD wrote = 0;
-    if (!WriteFile(file_of(file), data, static_cast<DWORD>(std::min(count, most)), &wrote, nullptr))
-        return {wrote, last_error()};
-    return {wrote, 0};
-}
-
-std::uint32_t Win32FileApi::cut_at_position(FileHandle file) { return answer(SetEndOfFile(file_of(file))); }
-
-std::uint32_t Win32FileApi::seek_to_end(FileHandle file) {
-    return answer(SetFilePointerEx(file_of(file), LARGE_INTEGER{}, nullptr, FILE_END));
-}
-
-std::uint32_t Win32FileApi::reserve(FileHandle file, std::size_t bytes) {
-    FILE_ALLOCATION_INFO info{};
-    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
-    return answer(SetFileInformationByHandle(file_of(file), FileAllocationInfo, &info, sizeof info));
-}
-
-std::uint32_t Win32FileApi::flush(FileHandle file) { return answer(FlushFileBuffers(file_of(file))); }
-
-std::uint32_t Win32FileApi::close(FileHandle file) { return answer(CloseHandle(file_of(file))); }
-
-std::uint32_t Win32FileApi::replace(const std::string& from, const std::string& to) {
-    return answer(MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-}
-
-std::uint32_t Win32FileApi::remove(const std::string& path) {
-    return answer(DeleteFileW(wide_from_utf8(path).c_str()));
-}
-
-std::uint32_t Win32FileApi::process_id() { return GetCurrentProcessId(); }
 
 }  // namespace quentora
