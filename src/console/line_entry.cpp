@@ -12,7 +12,20 @@ namespace quentora {
 
 namespace {
 
+constexpr std::uint8_t device_io_error = 57;
 constexpr std::uint8_t input_past_end_of_file = 62;
+
+// The next key from the keyboard; a keyboard that fails for good ends the
+// entry as a device failure.
+Key keyboard_key(Program& p) {
+    std::optional<Key> key;
+    try {
+        key = p.platform.read_key();
+    } catch (const DeviceFailure&) {
+    }
+    if (!key) raise_failure(p, device_io_error);
+    return *key;
+}
 
 // The next key, from the keyboard or from redirected standard input; none
 // at the end of the input.
@@ -22,7 +35,7 @@ std::optional<EditKey> next_key(Program& p) {
         if (!p.platform.read_stdin(byte)) return std::nullopt;
         return key_from_code(byte);
     }
-    return key_from_keyboard(p.platform.read_key(), p.platform.enhanced_keyboard());
+    return key_from_keyboard(keyboard_key(p), p.platform.enhanced_keyboard());
 }
 
 // Once the entry is finished its characters take the normal output path;

@@ -50,7 +50,11 @@ void key_wait(Program& p) {
     report_text(p, key_wait_text);
     busy_pause();
     p.platform.flush_keyboard();  // keys typed ahead do not answer
-    p.platform.read_key();
+    try {
+        p.platform.read_key();
+    } catch (const DeviceFailure&) {
+        // A keyboard that fails ends the wait: there is no key to come.
+    }
     p.platform.flush_keyboard();  // nor is anything left for the system, such as an extended key's second code
     report_text(p, line_end);
 }

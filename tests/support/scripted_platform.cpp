@@ -111,9 +111,20 @@ FileError ScriptedPlatform::record(FileCall call) {
     return call.result;
 }
 
+FileError ScriptedPlatform::answer(int handle, FileError error) {
+    if (error != FileError::none) open_.at(handle).failed = true;
+    return error;
+}
+
+std::string& ScriptedPlatform::written_content(OpenFile& open) {
+    return open.copy ? *open.copy : files[open.path].content;
+}
+
 std::size_t ScriptedPlatform::used_space() const {
     std::size_t used = 0;
     for (const auto& [path, file] : files) used += file.content.size();
+    for (const auto& [handle, open] : open_)
+        if (open.copy) used += open.copy->size();
     return used;
 }
 
@@ -136,7 +147,9 @@ FileResult<int> ScriptedPlatform::open_for_writing(const std::string& path) {
         file_calls.back().result = error;
         return {-1, error};
     }
-    open_[next_handle_] = {path, 0};
+    OpenFile& open = open_[next_handle_];
+    open.path = path;
+    if (replaces && !files[path].device) open.copy.emplace();
     return {next_handle_++, FileError::none};
 }
 
@@ -153,22 +166,30 @@ FileResult<int> ScriptedPlatform::create_file(const std::string& path) {
         return {-1, error};
     }
     files[path].content.clear();
-    open_[next_handle_] = {path, 0};
+    open_[next_handle_].path = path;
     return {next_handle_++, FileError::none};
 }
 
 FileError ScriptedPlatform::close_file(int handle) {
-    const FileError error = record({"close", handle, {}, 0, FileError::none});
+    FileError error = record({"close", handle, {}, 0, FileError::none});
+    OpenFile& open = open_.at(handle);
+    if (open.copy) {
+        if (error == FileError::none && !open.failed && open.written)
+            files[open.path].content = std::move(*open.copy);
+        // A replacement dropped after a failure already answered says nothing more.
+        if (open.failed || !open.written) error = FileError::none;
+    }
     open_.erase(handle);  // the handle is gone even when closing reports an error
     return error;
 }
 
 FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
                                                      std::size_t count) {
-    const FileError error = record({"write", handle, {}, count, FileError::none});
+    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
     if (error != FileError::none) return {0, error};
     OpenFile& open = open_.at(handle);
-    std::string& content = files[open.path].content;
+    open.written = true;
+    std::string& content = written_content(open);
     if (count == 0) {
         content.resize(std::min(content.size(), open.position));
         return {0, FileError::none};
@@ -181,12 +202,14 @@ FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint
     std::copy(data, data + fits, content.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += fits;
     file_calls.back().count = count;
+    if (fits < count) open.failed = true;
     return {fits, FileError::none};
 }
 
 FileError ScriptedPlatform::seek_to_end(int handle) {
-    const FileError error = record({"seek_end", handle, {}, 0, FileError::none});
-    if (error == FileError::none) open_.at(handle).position = files[open_.at(handle).path].content.size();
+    const FileError error = answer(handle, record({"seek_end", handle, {}, 0, FileError::none}));
+    OpenFile& open = open_.at(handle);
+    if (error == FileError::none) open.position = written_content(open).size();
     return error;
 }
 
@@ -195,20 +218,20 @@ bool ScriptedPlatform::is_disk_file(int handle) {
 }
 
 FileError ScriptedPlatform::reserve_space(int handle, std::size_t bytes) {
-    FileError error = record({"reserve", handle, {}, bytes, FileError::none});
+    FileError error = answer(handle, record({"reserve", handle, {}, bytes, FileError::none}));
     if (error != FileError::none || !can_reserve) return error;
-    const std::size_t have = files[open_.at(handle).path].content.size();
+    const std::size_t have = written_content(open_.at(handle)).size();
     const std::size_t need = bytes > have ? bytes - have : 0;
     const std::size_t used = used_space();
     if (used + need > disk_capacity) {
-        error = FileError::disk_full;
+        error = answer(handle, FileError::disk_full);
         file_calls.back().result = error;
     }
     return error;
 }
 
 FileError ScriptedPlatform::sync_file(int handle) {
-    return record({"sync", handle, {}, 0, FileError::none});
+    return answer(handle, record({"sync", handle, {}, 0, FileError::none}));
 }
 
 }  // namespace quentora

@@ -89,6 +89,10 @@ public:
     std::size_t disk_capacity = std::numeric_limits<std::size_t>::max();  // bytes all files may hold
     bool can_reserve = true;
     int max_open = 8;
+    // Saves an existing disk file by replacement rather than in place: what
+    // is written goes to a new copy, which takes the file's place when it is
+    // closed with content written and no failure answered on its handle.
+    bool replaces = false;
     std::vector<FileCall> file_calls;
     // Consulted before each file call; an answer other than none fails it.
     std::function<FileError(const FileCall&)> fault;
@@ -145,8 +149,15 @@ private:
     struct OpenFile {
         std::string path;
         std::size_t position = 0;
+        std::optional<std::string> copy;  // the new content of a replacement
+        bool failed = false;              // an answer on the handle was a failure
+        bool written = false;             // the cut or data went to it
     };
     FileError record(FileCall call);
+    // Notes a failure answered on an open handle, for a replacement.
+    FileError answer(int handle, FileError error);
+    // What a handle writes: its replacement's copy or the file itself.
+    std::string& written_content(OpenFile& open);
     std::size_t used_space() const;
 
     std::map<int, OpenFile> open_;
