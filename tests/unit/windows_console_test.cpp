@@ -211,11 +211,16 @@ TEST_F(WindowsConsole, WithoutConsoleInputAnyKeyReadIsABreak) {
     WindowsPlatform p = platform();
     EXPECT_EQ(p.read_key(), (Key{0x00, 0x00}));
     EXPECT_EQ(console.waits, 0);
-    // and when the input goes while waiting
-    console.console_input = true;
-    WindowsPlatform q = platform();
-    EXPECT_EQ(q.read_key(), (Key{0x00, 0x00}));
+}
+
+TEST_F(WindowsConsole, ConsoleInputThatFailsIsADeviceFailureAfterItsKeys) {
+    WindowsPlatform p = platform();
+    console.input = {key_down(0x41, 0x1E, 'a')};
+    EXPECT_EQ(p.read_key(), (Key{'a', 0x1E}));
+    EXPECT_THROW(p.read_key(), DeviceFailure);  // the fake's wait fails with nothing to come
     EXPECT_EQ(console.waits, 1);
+    EXPECT_THROW(p.read_key(), DeviceFailure);
+    EXPECT_EQ(console.waits, 1) << "no wait on input that failed";
 }
 
 TEST_F(WindowsConsole, BellSoundsAfterTheTextBeforeIt) {

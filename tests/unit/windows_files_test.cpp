@@ -128,29 +128,48 @@ TEST_F(WindowsFiles, AFailedSaveKeepsTheOldContentAndDropsTheFileAside) {
 // A write-out that fails while a line is printed leaves the channel open;
 // the program end then writes the rest, flushes and closes normally.
 TEST_F(WindowsFiles, AnEarlierFailureStillStopsTheReplaceAtTheProgramEnd) {
-    for (const bool short_count : {false, true}) {
+    for (const std::string failing : {"write", "short", "seek_end"}) {
         fs.files.clear();
         old_file();
         const int handle = files.open_for_writing(target).value;
-        if (short_count) fs.room = 2;
-        else fs.fail["write"] = 29;
+        if (failing == "short") fs.room = 2;
+        else fs.fail[failing] = 29;
         const std::string text = "first part";
         files.write_file(handle, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        files.seek_to_end(handle);
         fs.room.reset();
-        EXPECT_EQ(save(handle, "rest\r\n"), FileError::none) << short_count;
-        EXPECT_EQ(fs.files.at(target).content, "old content") << short_count;
-        EXPECT_EQ(fs.files.size(), 1u) << short_count;
+        fs.fail.clear();
+        EXPECT_EQ(save(handle, "rest\r\n"), FileError::none) << failing;
+        EXPECT_EQ(fs.files.at(target).content, "old content") << failing;
+        EXPECT_EQ(fs.files.size(), 1u) << failing;
     }
 }
 
-TEST_F(WindowsFiles, ACloseWithoutAFlushDoesNotReplace) {
+TEST_F(WindowsFiles, TheCloseFlushesAndReplacesOnlyOnceContentWasWritten) {
     old_file();
-    const FileResult<int> opened = files.open_for_writing(target);
-    const std::string text = "partial";
-    files.write_file(opened.value, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(files.close_file(opened.value), FileError::none);
+    const int untouched = files.open_for_writing(target).value;
+    EXPECT_EQ(files.close_file(untouched), FileError::none);
     EXPECT_EQ(fs.files.at(target).content, "old content");
     EXPECT_EQ(fs.files.size(), 1u);
+
+    const int handle = files.open_for_writing(target).value;
+    const std::string text = "without a sync";
+    files.write_file(handle, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const auto flushes = std::count(fs.calls.begin(), fs.calls.end(), "flush");
+    EXPECT_EQ(files.close_file(handle), FileError::none);
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "flush"), flushes + 1);
+    EXPECT_EQ(fs.files.at(target).content, "without a sync");
+}
+
+TEST_F(WindowsFiles, AFlushRefusedAtTheCloseKeepsTheOldContent) {
+    old_file();
+    const int handle = files.open_for_writing(target).value;
+    files.write_file(handle, reinterpret_cast<const std::uint8_t*>("new"), 3);
+    fs.fail["flush"] = 112;
+    EXPECT_EQ(files.close_file(handle), FileError::disk_full);
+    EXPECT_EQ(fs.files.at(target).content, "old content");
+    EXPECT_EQ(fs.files.size(), 1u);
+    EXPECT_TRUE(fs.open.empty());
 }
 
 TEST_F(WindowsFiles, ATakenNameForTheFileAsideTriesTheNext) {

@@ -45,10 +45,10 @@ bool ConsoleKeyboard::read_available() {
     take_signals();
     bool resized = false;
     std::vector<ConsoleInput> records;
-    while (present_ && api_.pending_input() > 0) {
+    while (present_ && !failed_ && api_.pending_input() > 0) {
         records.clear();
         if (!api_.read_input(records)) {
-            present_ = false;
+            failed_ = true;
             break;
         }
         for (const ConsoleInput& record : records) {
@@ -62,7 +62,7 @@ bool ConsoleKeyboard::read_available() {
 }
 
 void ConsoleKeyboard::wait() {
-    if (present_ && !api_.wait_for_input()) present_ = false;
+    if (present_ && !failed_ && !api_.wait_for_input()) failed_ = true;
 }
 
 std::optional<Key> ConsoleKeyboard::pop() {

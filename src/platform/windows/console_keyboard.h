@@ -17,8 +17,10 @@ class ConsoleKeyboard {
 public:
     ConsoleKeyboard(ConsoleApi& api, ConsoleSignals& signals);
 
-    // There is console input and it has not gone.
+    // There is console input.
     bool present() const { return present_; }
+    // Reading or waiting for the console input failed.
+    bool failed() const { return failed_; }
     // Keys as keys: no line editing, no echo, Ctrl-C not processed, resize
     // events on, keys not as escape sequences. DeviceFailure, the console
     // left as it was, when the console refuses.
@@ -40,6 +42,7 @@ private:
     ConsoleApi& api_;
     ConsoleSignals& signals_;
     bool present_;
+    bool failed_ = false;
     std::optional<std::uint32_t> user_mode_;
     std::deque<Key> keys_;
 };

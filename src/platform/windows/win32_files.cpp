@@ -127,7 +127,7 @@ FileResult<std::size_t> Win32Files::write_file(int handle, const std::uint8_t* d
                                                std::size_t count) {
     OpenFile* file = find(handle);
     if (file == nullptr) return {0, FileError::other};
-    file->synced = false;
+    file->written = true;
     if (count == 0) {
         if (!file->disk) return {0, FileError::none};
         const std::uint32_t code = api_.cut_at_position(file->writing());
@@ -150,7 +150,7 @@ FileError Win32Files::seek_to_end(int handle) {
     if (file == nullptr) return FileError::other;
     if (!file->disk) return FileError::none;
     const std::uint32_t code = api_.seek_to_end(file->writing());
-    return code == 0 ? FileError::none : file_error_from_win32(code);
+    return code == 0 ? FileError::none : failed(*file, code);
 }
 
 bool Win32Files::is_disk_file(int handle) {
@@ -172,18 +172,19 @@ FileError Win32Files::sync_file(int handle) {
     if (file == nullptr) return FileError::other;
     if (!file->disk) return FileError::none;
     const std::uint32_t code = api_.flush(file->writing());
-    if (code != 0) return failed(*file, code);
-    file->synced = true;
-    return FileError::none;
+    return code == 0 ? FileError::none : failed(*file, code);
 }
 
-// The flushed file aside takes the file's place; the file itself is let go
-// first, since a file that is open cannot be replaced.
+// The file aside, flushed, takes the file's place; the file itself is let
+// go first, since a file that is open cannot be replaced.
 FileError Win32Files::commit(OpenFile& file) {
+    std::uint32_t code = api_.flush(file.aside);
+    const std::uint32_t closed = api_.close(file.aside);
+    if (code == 0) code = closed;
     api_.close(file.target);
-    if (const std::uint32_t kept = file.attributes & kept_attributes; kept != 0)
+    if (const std::uint32_t kept = file.attributes & kept_attributes; kept != 0 && code == 0)
         api_.set_attributes(file.aside_path, kept);
-    const std::uint32_t code = api_.replace(file.aside_path, file.path);
+    if (code == 0) code = api_.replace(file.aside_path, file.path);
     if (code != 0) api_.remove(file.aside_path);
     tell_aside("");
     return code == 0 ? FileError::none : file_error_from_win32(code);
@@ -198,14 +199,14 @@ FileError Win32Files::close_file(int handle) {
         const std::uint32_t code = api_.close(file.target);
         return code == 0 ? FileError::none : file_error_from_win32(code);
     }
-    const std::uint32_t closed = api_.close(file.aside);
-    if (closed == 0 && file.synced && !file.failed) return commit(file);
-    // The save did not finish: the old content stays. A failure that
-    // stopped it earlier is already being reported.
+    if (file.written && !file.failed) return commit(file);
+    // Nothing new to put in place, or the save did not finish: the old
+    // content stays. A failure that stopped it is already being reported.
+    api_.close(file.aside);
     api_.close(file.target);
     api_.remove(file.aside_path);
     tell_aside("");
-    return closed == 0 ? FileError::none : file_error_from_win32(closed);
+    return FileError::none;
 }
 
 }  // namespace quentora

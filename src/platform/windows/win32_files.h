@@ -1,9 +1,10 @@
 // DOS's file services on Win32 files, with a save that never loses both
 // the old and the new announcement: the file is opened with the same
 // checks as ever, but its new content goes to a file aside in the same
-// directory, is flushed, and is moved over the file in one step at the
-// close. A close after any failed write, cut, reservation or flush drops
-// the file aside and leaves the old content as it was.
+// directory, which the close flushes and moves over the file in one step.
+// A close before any content was written, or after any call on the handle
+// failed (or a write came back short), drops the file aside and leaves the
+// old content as it was.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +49,8 @@ private:
         std::string aside_path;
         std::uint32_t attributes = 0;
         bool disk = false;
-        bool failed = false;  // a write, cut, reservation or flush failed
-        bool synced = false;  // flushed since the last write
+        bool written = false;  // the cut or a write was asked for
+        bool failed = false;   // a call on the handle failed, or a write came back short
         FileHandle writing() const { return aside != no_file ? aside : target; }
     };
 

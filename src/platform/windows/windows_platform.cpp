@@ -49,12 +49,15 @@ bool WindowsPlatform::key_waiting() {
 }
 
 Key WindowsPlatform::read_key() {
-    // Without console input there is no key to wait for: Ctrl-Break is the
-    // answer that ends any wait, as on a terminal that hung up.
+    // Without console input line entry reads standard input, and the key
+    // wait runs only when neither handle is redirected: Ctrl-Break is the
+    // answer that ends any wait. Console input that cannot be read is a
+    // device failure; keys read before it still come first.
     for (;;) {
         read_keys();
         show();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
+        if (keyboard_.failed()) throw DeviceFailure{FileError::device_error};
         if (!keyboard_.present()) return ctrl_break;
         keyboard_.wait();
     }
