@@ -245,7 +245,7 @@ TEST_F(WindowsConsole, RedirectedHandlesAreStreams) {
     for (char c : std::string("out\r\n")) p.write_stdout(static_cast<std::uint8_t>(c));
     p.exit_to_system(0);
     EXPECT_EQ(process.stdout_bytes, "out\r\n");
-    EXPECT_TRUE(console.writes.empty() || console.row_text(0).empty());
+    EXPECT_EQ(console.row_text(0), "") << "redirected output stays off the console";
 }
 
 TEST_F(WindowsConsole, EnvironmentNamesAsDosSetMakesThem) {
