@@ -15,9 +15,10 @@ constexpr CursorShape startup_shape{6, 7};
 int window_cols(const ScreenInfo& info) { return info.window.right - info.window.left + 1; }
 int window_rows(const ScreenInfo& info) { return info.window.bottom - info.window.top + 1; }
 
+// The screen buffer as found; a console that does not answer has none.
 ScreenInfo read_info(ConsoleApi& api, bool& present) {
     ScreenInfo info;
-    present = api.has_output() && api.screen_info(info);
+    if (present && !api.screen_info(info)) present = false;
     return info;
 }
 
@@ -25,6 +26,7 @@ ScreenInfo read_info(ConsoleApi& api, bool& present) {
 
 ConsoleDisplay::ConsoleDisplay(ConsoleApi& api)
     : api_(api),
+      present_(api.has_output()),
       info_(read_info(api, present_)),
       geometry_(adopted_geometry(present_ ? known_terminal_size(window_cols(info_), window_rows(info_))
                                           : known_terminal_size(0, 0))),
