@@ -78,6 +78,8 @@ TEST(WindowsErrors, Win32ErrorsEndAsTheirFailureNumbers) {
         {3, Win32Call::directory, FileStep::drive, 68},
         {5, Win32Call::directory, FileStep::drive, 68},
         {15, Win32Call::usual, FileStep::open, 68},      // invalid drive
+        {1175, Win32Call::usual, FileStep::close, 70},   // the file to replace is in use
+        {1176, Win32Call::usual, FileStep::close, 75},
         {9999, Win32Call::usual, FileStep::open, 67},    // anything else
         {9999, Win32Call::usual, FileStep::write, 75},
         {0, Win32Call::usual, FileStep::write, 75},      // a failure that named no cause

@@ -110,7 +110,8 @@ public:
     virtual std::uint32_t reserve(FileHandle file, std::size_t bytes) = 0;
     virtual std::uint32_t flush(FileHandle file) = 0;
     virtual std::uint32_t close(FileHandle file) = 0;
-    // Moves `from` over `to` in one step, through to the disk.
+    // Puts `from` in the place of `to` in one step, `to` keeping its
+    // security and attributes.
     virtual std::uint32_t replace(const std::string& from, const std::string& to) = 0;
     virtual std::uint32_t remove(const std::string& path) = 0;
     virtual std::uint32_t process_id() = 0;

@@ -46,6 +46,9 @@ constexpr std::array win32_table = {
     Win32Row{206, Win32Call::usual, FileError::path_not_found},      // FILENAME_EXCED_RANGE
     Win32Row{267, Win32Call::usual, FileError::path_not_found},      // DIRECTORY
     Win32Row{1117, Win32Call::usual, FileError::device_error},       // IO_DEVICE
+    Win32Row{1175, Win32Call::usual, FileError::sharing_violation},  // UNABLE_TO_REMOVE_REPLACED
+    Win32Row{1176, Win32Call::usual, FileError::access_denied},      // UNABLE_TO_MOVE_REPLACEMENT
+    Win32Row{1177, Win32Call::usual, FileError::access_denied},      // UNABLE_TO_MOVE_REPLACEMENT_2
     Win32Row{1224, Win32Call::usual, FileError::sharing_violation},  // USER_MAPPED_FILE
 };
 

@@ -86,9 +86,18 @@ std::uint32_t Win32FileApi::flush(FileHandle file) { return win32_answer(FlushFi
 
 std::uint32_t Win32FileApi::close(FileHandle file) { return win32_answer(CloseHandle(file_of(file))); }
 
+// ReplaceFileW keeps what others see of the file (its ACL, owner,
+// attributes, creation time); a file that went meanwhile is simply taken
+// over by the move.
 std::uint32_t Win32FileApi::replace(const std::string& from, const std::string& to) {
-    return win32_answer(MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const std::wstring replacement = wide_from_utf8(from), replaced = wide_from_utf8(to);
+    if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr))
+        return 0;
+    const std::uint32_t code = last_win32_error();
+    if (code != ERROR_FILE_NOT_FOUND) return code;
+    return win32_answer(MoveFileExW(replacement.c_str(), replaced.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 std::uint32_t Win32FileApi::remove(const std::string& path) {
