@@ -1,7 +1,8 @@
 #include "console/editing_keys.h"
 
-#include <algorithm>
 #include <array>
+
+#include "common/table.h"
 
 namespace quentora {
 
@@ -45,13 +46,8 @@ constexpr std::array<EditCommand, 32> control_characters = {
     unassigned,        // Ctrl-Underscore
 };
 
-struct ExtendedKey {
-    std::uint8_t scan;
-    EditCommand command;
-};
-
 // Scan codes not listed are unassigned.
-constexpr std::array<ExtendedKey, 25> extended_keys = {{
+constexpr Table<std::uint8_t, EditCommand, 25> extended_keys = {{
     {0x3B, function_key},  // F1
     {0x3C, function_key},
     {0x3D, function_key},
@@ -80,9 +76,7 @@ constexpr std::array<ExtendedKey, 25> extended_keys = {{
 }};
 
 EditKey key_from_scan(std::uint8_t scan) {
-    const auto it = std::find_if(extended_keys.begin(), extended_keys.end(),
-                                 [scan](const ExtendedKey& k) { return k.scan == scan; });
-    return command_key(it == extended_keys.end() ? unassigned : it->command);
+    return command_key(look_up(extended_keys, scan).value_or(unassigned));
 }
 
 }  // namespace

@@ -1,79 +1,81 @@
-// One character on the display: the control characters, the glyphs, the
-// wrap at the right edge and the line end that scrolls the view port.
+// put_char: one character on the display (the control characters, the
+// glyphs, the wrap at the right edge and the line end that scrolls the view
+// port), or on redirected standard output (one byte per character, every
+// line end as CR LF, and the column the output has reached).
+#include <algorithm>
 #include <array>
 
+#include "common/characters.h"
+#include "common/table.h"
 #include "console/screen_internals.h"
 
 namespace quentora {
 
 namespace {
 
-constexpr std::uint8_t bell = 0x07;
 constexpr std::uint8_t blank = ' ';
 
 // The wrap happens only once there is a further character to place, so a
 // row filled to the last column leaves the cursor past the edge.
-void show_glyph(Program& p, std::uint8_t ch) {
-    ScreenState& s = p.screen;
-    if (s.cursor_column > s.width) new_line(p);
-    write_cell(p, s.cursor_row, s.cursor_column, ch, s.output_attribute);
+void show_glyph(Console& c, std::uint8_t ch) {
+    ScreenState& s = c.screen;
+    if (s.cursor_column > s.width) new_line(c);
+    write_cell(c, s.cursor_row, s.cursor_column, ch, s.output_attribute);
     ++s.cursor_column;
 }
 
-void sound_bell(Program& p) { p.platform.write_stdout(bell); }
+void sound_bell(Console& c) { c.platform.write_stdout(bell); }
 
-void tab(Program& p) {
-    do show_glyph(p, blank);
-    while ((p.screen.cursor_column - 1) % 8 != 0);
-    place_hardware_cursor(p);
+void move_to_tab_stop(Console& c) {
+    do show_glyph(c, blank);
+    while ((c.screen.cursor_column - 1) % tab_width != 0);
+    place_hardware_cursor(c);
 }
 
-void form_feed(Program& p) { clear_screen(p); }
+void form_feed(Console& c) { clear_screen(c); }
 
-void cursor_right(Program& p) {
-    ScreenState& s = p.screen;
+void cursor_right(Console& c) {
+    ScreenState& s = c.screen;
     if (s.cursor_column < s.width) {
         ++s.cursor_column;
     } else if (s.cursor_row < s.view_bottom) {
         ++s.cursor_row;
         s.cursor_column = 1;
     }
-    place_hardware_cursor(p);
+    place_hardware_cursor(c);
 }
 
-void cursor_left(Program& p) {
-    ScreenState& s = p.screen;
+void cursor_left(Console& c) {
+    ScreenState& s = c.screen;
     if (s.cursor_column > 1) {
         --s.cursor_column;
     } else if (s.cursor_row > s.view_top) {
         --s.cursor_row;
         s.cursor_column = s.width;
     }
-    place_hardware_cursor(p);
+    place_hardware_cursor(c);
 }
 
-void cursor_up(Program& p) {
-    if (p.screen.cursor_row > p.screen.view_top) --p.screen.cursor_row;
-    place_hardware_cursor(p);
+void cursor_up(Console& c) {
+    if (c.screen.cursor_row > c.screen.view_top) --c.screen.cursor_row;
+    place_hardware_cursor(c);
 }
 
-void cursor_down(Program& p) {
-    if (p.screen.cursor_row < p.screen.view_bottom) ++p.screen.cursor_row;
-    place_hardware_cursor(p);
+void cursor_down(Console& c) {
+    if (c.screen.cursor_row < c.screen.view_bottom) ++c.screen.cursor_row;
+    place_hardware_cursor(c);
 }
 
-struct ControlCharacter {
-    std::uint8_t ch;
-    void (*action)(Program&);
-};
+using Action = void (*)(Console&);
 
-constexpr std::array<ControlCharacter, 10> control_characters{{
+// The control characters the display acts on; the others show as glyphs.
+constexpr Table<std::uint8_t, Action, 10> control_characters{{
     {bell, sound_bell},
-    {0x09, tab},
-    {0x0A, new_line},
+    {tab, move_to_tab_stop},
+    {line_feed, new_line},
     {0x0B, home_cursor},
     {0x0C, form_feed},
-    {0x0D, new_line},
+    {carriage_return, new_line},
     {0x1C, cursor_right},
     {0x1D, cursor_left},
     {0x1E, cursor_up},
@@ -82,40 +84,60 @@ constexpr std::array<ControlCharacter, 10> control_characters{{
 
 }  // namespace
 
-void display_char(Program& p, std::uint8_t ch) {
-    begin_screen_operation(p);
-    for (const ControlCharacter& control : control_characters) {
-        if (control.ch == ch) {
-            control.action(p);
-            return;
-        }
+void display_char(Console& c, std::uint8_t ch) {
+    begin_screen_operation(c);
+    if (const std::optional<Action> action = look_up(control_characters, ch)) {
+        (*action)(c);
+        return;
     }
-    show_glyph(p, ch);
-    place_hardware_cursor(p);
+    show_glyph(c, ch);
+    place_hardware_cursor(c);
 }
 
-// Output to a file channel never takes the redirected path.
-void put_char(Program& p, std::uint8_t ch) {
-    if (p.screen.output_redirected && p.channels.selected == 0)
-        redirected_char(p, ch);
+void put_char(Console& c, std::uint8_t ch) {
+    if (c.screen.output_redirected)
+        redirected_char(c, ch);
     else
-        display_char(p, ch);
+        display_char(c, ch);
 }
 
-void echo_char(Program& p, std::uint8_t ch) { display_char(p, ch); }
+void echo_char(Console& c, std::uint8_t ch) { display_char(c, ch); }
 
 // The function-key line never scrolls: a line end on it acts as on the
 // bottom row of the view port.
-void new_line(Program& p) {
-    begin_screen_operation(p);
-    ScreenState& s = p.screen;
+void new_line(Console& c) {
+    begin_screen_operation(c);
+    ScreenState& s = c.screen;
     s.cursor_column = 1;
     if (s.cursor_row >= s.rows) s.cursor_row = s.view_bottom;
     if (s.cursor_row >= s.view_bottom)
-        scroll_view_port(p);
+        scroll_view_port(c);
     else
         ++s.cursor_row;
-    place_hardware_cursor(p);
+    place_hardware_cursor(c);
+}
+
+// ---- Redirected standard output ----
+
+namespace {
+
+bool ends_line(std::uint8_t ch) { return ch >= 0x0A && ch <= 0x0D; }
+
+// A tab moves to the next tab stop (columns 9, 17, 25, ...), as a terminal
+// shows it. The column stops counting at 255.
+std::uint8_t column_after(std::uint8_t column, std::uint8_t ch) {
+    if (ends_line(ch)) return 1;
+    const int next = ch == tab ? (column - 1) / tab_width * tab_width + tab_width + 1 : column + 1;
+    return static_cast<std::uint8_t>(std::min(next, 255));
+}
+
+}  // namespace
+
+void redirected_char(Console& c, std::uint8_t ch) {
+    if (ch == line_feed) c.platform.write_stdout(carriage_return);
+    c.platform.write_stdout(ch);
+    if (ch == carriage_return) c.platform.write_stdout(line_feed);
+    c.screen.redirected_column = column_after(c.screen.redirected_column, ch);
 }
 
 }  // namespace quentora
