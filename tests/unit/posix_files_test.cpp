@@ -61,7 +61,7 @@ public:
 struct PosixProgram {
     PosixProgram() {
         platform.stdin_console = false;
-        p.screen.input_redirected = true;
+        adopt_display(p.console);
     }
     PosixFilePlatform platform;
     Program p{platform};
@@ -94,7 +94,7 @@ protected:
 
     void TearDown() override {
         // A test stopped half-way may leave the file open; it would hold the mount.
-        if (p.channels.open) platform.posix.close_file(p.channels.open->handle);
+        if (p.files.channels.open) platform.posix.close_file(p.files.channels.open->handle);
         ::fchdir(home_);
         ::close(home_);
         ::umask(old_umask_);
@@ -180,7 +180,7 @@ TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
     ASSERT_EQ(::chmod("mql.txt", 0444), 0);
     EXPECT_EQ(run(lines), 75);
     EXPECT_EQ(read_file("mql.txt"), old_content);
-    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.open, nullptr);
     EXPECT_EQ(platform.posix.open_count(), 0);
 }
 
@@ -215,7 +215,7 @@ TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
     for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
         PosixProgram fresh;
         EXPECT_EQ(test::failure_of(fresh.p, [&] {
-                      open_for_output(fresh.p, name, 1, no_record_length, ChannelMode::output);
+                      open_for_output(fresh.p.files, name, 1, no_record_length, ChannelMode::output);
                   }),
                   76)
             << name;
@@ -403,7 +403,7 @@ TEST_F(FullDisk, NewContentLongerThanTheOldKeepsTheOldByteForByte) {
     fill(old);
     EXPECT_EQ(run(long_lines), 61);
     EXPECT_EQ(read_file("mql.txt"), old);
-    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.open, nullptr);
     EXPECT_EQ(platform.posix.open_count(), 0);
 }
 

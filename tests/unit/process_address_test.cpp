@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/scripted_platform.h"
-#include "program/startup.h"
+#include "program/program.h"
 
 namespace quentora {
 namespace {
