@@ -62,7 +62,8 @@ std::uint8_t end_program(Program& p, int stop_code);
 
 // CR LF, the words, the module and the failing step's address, CR LF.
 void write_failure_report(Program& p, std::uint8_t failure);
-// Due after a failure or a break, unless standard input or output is redirected.
+// Due after a failure or a break, unless standard input or output is
+// redirected or start-up did not get as far as taking the keyboard over.
 bool key_wait_due(const Program& p);
 
 }  // namespace quentora

@@ -97,9 +97,11 @@ void write_failure_report(Program& p, std::uint8_t failure) {
     report_text(c, line_end);
 }
 
+// The wait reads the keyboard start-up took over: a start-up that failed
+// taking it has none to wait on.
 bool key_wait_due(const Program& p) {
-    return p.process.pending_failure != 0 && !p.console.screen.input_redirected &&
-           !p.console.screen.output_redirected;
+    return p.process.pending_failure != 0 && p.process.handlers_installed &&
+           !p.console.screen.input_redirected && !p.console.screen.output_redirected;
 }
 
 std::uint8_t end_program(Program& p, int stop_code) {

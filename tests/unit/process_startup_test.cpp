@@ -62,6 +62,22 @@ TEST_F(ProcessStartUp, TakesOverBreakCheckingHandlersAndTheDisplay) {
     EXPECT_EQ(platform.stdout_bytes, "");
 }
 
+// Before the keyboard is taken over there is nothing to wait on: the
+// report, and the end.
+TEST_F(ProcessStartUp, DeviceFailureWhileTakingOverIsReportedWithoutAWait) {
+    ScriptedPlatform machine;
+    machine.stdout_console = false;
+    machine.terminal_refused = true;
+    EXPECT_EQ(run_program(machine), 255);
+    EXPECT_EQ(machine.stdout_bytes, "\r\nDevice I/O error in module QUENTORA at address 1A2B:0000\r\n");
+
+    ScriptedPlatform console;  // on the console: still no key wait
+    console.terminal_refused = true;
+    EXPECT_EQ(run_program(console), 255);
+    EXPECT_EQ(console.keys_read, 0);
+    EXPECT_EQ(console.exit_status, 255);
+}
+
 TEST_F(ProcessStartUp, No87ShowsItsTextUnlessOnlyBlanks) {
     struct Case {
         std::vector<std::string> env;
