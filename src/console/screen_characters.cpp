@@ -2,6 +2,8 @@
 // glyphs, the wrap at the right edge and the line end that scrolls the view
 // port), or on redirected standard output (one byte per character, every
 // line end as CR LF, and the column the output has reached).
+// The cursor-moving control characters stay although the program's own
+// texts hold none: they are put_char's whole contract.
 #include <algorithm>
 #include <array>
 
@@ -121,14 +123,17 @@ void new_line(Console& c) {
 
 namespace {
 
-bool ends_line(std::uint8_t ch) { return ch >= 0x0A && ch <= 0x0D; }
+// LF, VT, FF and CR all end the line.
+bool ends_line(std::uint8_t ch) { return ch >= line_feed && ch <= carriage_return; }
+
+constexpr int last_counted_column = 255;
 
 // A tab moves to the next tab stop (columns 9, 17, 25, ...), as a terminal
-// shows it. The column stops counting at 255.
+// shows it. The column stops counting at the last one a byte holds.
 std::uint8_t column_after(std::uint8_t column, std::uint8_t ch) {
     if (ends_line(ch)) return 1;
     const int next = ch == tab ? (column - 1) / tab_width * tab_width + tab_width + 1 : column + 1;
-    return static_cast<std::uint8_t>(std::min(next, 255));
+    return static_cast<std::uint8_t>(std::min(next, last_counted_column));
 }
 
 }  // namespace

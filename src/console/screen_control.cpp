@@ -1,4 +1,6 @@
 // The statements that set up the display: clearing, cursor placement, colours.
+// Modes, arguments and adapter rules the entry sequence never uses stay: they
+// are these statements' whole contract, and other hosts reach part of them.
 #include "console/screen_internals.h"
 
 namespace quentora {
