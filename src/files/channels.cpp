@@ -149,8 +149,10 @@ void close_channel(Files& f, ChannelRecord& ch) {
 
 }  // namespace
 
+// Output is the only mode a channel has here; the argument keeps the
+// statement's contract.
 void open_for_output(Files& f, std::string_view name, int channel, int record_length,
-                     ChannelMode mode) {
+                     ChannelMode) {
     if (name.empty() || channel < 1 || channel > last_channel)
         fail(Failure::bad_file_name_or_number);
     if (open_channel(f, channel) != nullptr) fail(Failure::file_already_open);
@@ -168,7 +170,6 @@ void open_for_output(Files& f, std::string_view name, int channel, int record_le
         fail(Failure::out_of_memory);
     }
     ch->channel = static_cast<std::uint8_t>(channel);
-    ch->mode = mode;
     ch->handle = handle;
     ch->full_path = std::move(path);
     // Only a disk file is truncated before its new content; a device is not.

@@ -24,7 +24,6 @@ enum class ChannelMode : std::uint8_t { output = 2 };
 
 struct ChannelRecord {
     std::uint8_t channel = 0;
-    ChannelMode mode = ChannelMode::output;
     int handle = -1;
     // The new content replaces the old: the file is truncated ("cut") at
     // its start before the first data goes in.
