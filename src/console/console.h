@@ -46,7 +46,6 @@ struct ScreenState {
     bool first_operation_done = false;  // also: the screen was used
 };
 
-
 // What the console operations work on: the screen state and the host.
 struct Console {
     explicit Console(Platform& host) : platform(host) {}

@@ -1,5 +1,5 @@
-// File channels: opening a file for output under a channel number, room
-// reserved for its content, selecting it for one print, the print into its
+// File channels: opening a file for output under a channel number, disk
+// space reserved for its content, selecting it for one print, the print into its
 // buffer, and closing (write out, move to the end, flush to the disk,
 // close). At most one file is open in this program. A failing step throws
 // StepFailed.

@@ -188,7 +188,7 @@ TEST(ScreenHardwareCursor, ShowHideAndRestore) {
     show_hardware_cursor(d.console, true);
     restore_hardware_cursor(d.console);
     EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
-    d.console.screen.cursor_visible = true;
+    locate_cursor(d.console, {}, {}, 1);  // the cursor made visible
     restore_hardware_cursor(d.console);
     EXPECT_EQ(d.platform.shape, (CursorShape{7, 7}));
 }
