@@ -11,7 +11,6 @@ inline constexpr std::uint8_t bell = 0x07;
 inline constexpr std::uint8_t tab = 0x09;
 inline constexpr std::uint8_t line_feed = 0x0A;
 inline constexpr std::uint8_t carriage_return = 0x0D;
-inline constexpr std::uint8_t escape = 0x1B;
 // CR LF: the end of a record in the file, of a line on redirected output
 // and in the report.
 inline constexpr std::string_view line_end = "\r\n";
