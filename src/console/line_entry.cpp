@@ -1,3 +1,6 @@
+// Prompted line entry: keys from the keyboard or from redirected standard
+// input through the line editor, the echo, and the three ways an entry
+// ends: Enter, the break command, the end of redirected input.
 #include "console/console.h"
 
 #include <optional>
