@@ -25,6 +25,11 @@ std::vector<std::string> entry_rows(const std::vector<std::string>& lines) {
     return rows;
 }
 
+std::string redirected_header() {
+    return std::string(title) + "\r\n\r\n" + std::string(instruction) + "\r\n\r\n" +
+           std::string(ruler) + "\r\n";
+}
+
 std::string records(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";

@@ -24,6 +24,10 @@ std::string trimmed(std::string_view text);
 // than 77 characters, trailing blanks left off.
 std::vector<std::string> entry_rows(const std::vector<std::string>& lines);
 
+// The entry screen down to the ruler as redirected standard output takes
+// it: each text and each empty line ended by CR LF.
+std::string redirected_header();
+
 // The announcement file the lines make: each one followed by CR LF.
 std::string records(const std::vector<std::string>& lines);
 
