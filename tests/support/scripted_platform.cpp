@@ -109,12 +109,19 @@ void ScriptedPlatform::write_stdout(std::uint8_t byte) {
 FileError ScriptedPlatform::record(FileCall call) {
     if (fault) call.result = fault(call);
     file_calls.push_back(call);
+    if (call.result != FileError::none)
+        if (const auto it = open_.find(call.handle); it != open_.end()) it->second.failed = true;
     return call.result;
+}
+
+std::string& ScriptedPlatform::content_of(OpenFile& open) {
+    return open.replacement ? *open.replacement : files[open.path].content;
 }
 
 std::size_t ScriptedPlatform::used_space() const {
     std::size_t used = 0;
     for (const auto& [path, file] : files) used += file.content.size();
+    for (const auto& [handle, open] : open_) used += open.replacement ? open.replacement->size() : 0;
     return used;
 }
 
@@ -137,7 +144,9 @@ FileResult<int> ScriptedPlatform::open_for_writing(const std::string& path) {
         file_calls.back().result = error;
         return {-1, error};
     }
-    open_[next_handle_] = {path, 0};
+    OpenFile& open = open_[next_handle_];
+    open.path = path;
+    if (replaces_files && !files[path].device) open.replacement = files[path].content;
     return {next_handle_++, FileError::none};
 }
 
@@ -154,13 +163,17 @@ FileResult<int> ScriptedPlatform::create_file(const std::string& path) {
         return {-1, error};
     }
     files[path].content.clear();
-    open_[next_handle_] = {path, 0};
+    open_[next_handle_].path = path;
     return {next_handle_++, FileError::none};
 }
 
 FileError ScriptedPlatform::close_file(int handle) {
     const FileError error = record({"close", handle, {}, 0, FileError::none});
-    open_.erase(handle);  // the handle is gone even when closing reports an error
+    if (const auto it = open_.find(handle); it != open_.end()) {
+        OpenFile& open = it->second;
+        if (open.replacement && !open.failed) files[open.path].content = *open.replacement;
+        open_.erase(it);  // the handle is gone even when closing reports an error
+    }
     return error;
 }
 
@@ -169,7 +182,7 @@ FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint
     const FileError error = record({"write", handle, {}, count, FileError::none});
     if (error != FileError::none) return {0, error};
     OpenFile& open = open_.at(handle);
-    std::string& content = files[open.path].content;
+    std::string& content = content_of(open);
     if (count == 0) {
         content.resize(std::min(content.size(), open.position));
         return {0, FileError::none};
@@ -178,6 +191,7 @@ FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint
     const std::size_t growth = end > content.size() ? end - content.size() : 0;
     const std::size_t free = disk_capacity > used_space() ? disk_capacity - used_space() : 0;
     const std::size_t fits = growth > free ? count - (growth - free) : count;
+    if (fits < count) open.failed = true;  // a short count is a failed write
     if (content.size() < open.position + fits) content.resize(open.position + fits);
     std::copy(data, data + fits, content.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += fits;
@@ -187,7 +201,7 @@ FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint
 
 FileError ScriptedPlatform::seek_to_end(int handle) {
     const FileError error = record({"seek_end", handle, {}, 0, FileError::none});
-    if (error == FileError::none) open_.at(handle).position = files[open_.at(handle).path].content.size();
+    if (error == FileError::none) open_.at(handle).position = content_of(open_.at(handle)).size();
     return error;
 }
 
@@ -198,7 +212,7 @@ bool ScriptedPlatform::is_disk_file(int handle) {
 FileError ScriptedPlatform::reserve_space(int handle, std::size_t bytes) {
     FileError error = record({"reserve", handle, {}, bytes, FileError::none});
     if (error != FileError::none || !can_reserve) return error;
-    const std::size_t have = files[open_.at(handle).path].content.size();
+    const std::size_t have = content_of(open_.at(handle)).size();
     const std::size_t need = bytes > have ? bytes - have : 0;
     const std::size_t used = used_space();
     if (used + need > disk_capacity) {

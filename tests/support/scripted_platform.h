@@ -91,6 +91,10 @@ public:
     FileError drive_error = FileError::none;
     std::size_t disk_capacity = std::numeric_limits<std::size_t>::max();  // bytes all files may hold
     bool can_reserve = true;
+    // The host replaces an existing disk file as a whole: its handle writes
+    // a copy that takes the file's place only when the handle closes with no
+    // call on it having failed; otherwise the file keeps its old content.
+    bool replaces_files = false;
     int max_open = 8;
     std::vector<FileCall> file_calls;
     // Consulted before each file call; an answer other than none fails it.
@@ -151,8 +155,11 @@ private:
     struct OpenFile {
         std::string path;
         std::size_t position = 0;
+        std::optional<std::string> replacement;  // the copy written, when replacing
+        bool failed = false;                     // a call on the handle failed
     };
     FileError record(FileCall call);
+    std::string& content_of(OpenFile& open);
     std::size_t used_space() const;
 
     std::map<int, OpenFile> open_;

@@ -76,6 +76,45 @@ TEST_F(AnnouncementSequence, FlushThatFailsIsADeviceErrorAndEndsTheSave) {
     EXPECT_EQ(std::next(sync)->op, "close");
 }
 
+// On a host that replaces the file as a whole, a save that fails anywhere,
+// the flush included, leaves the old file; one that completes, the new.
+TEST_F(AnnouncementSequence, ReplacedFileKeepsItsOldContentUnlessTheSaveCompletes) {
+    struct Case {
+        const char* op;  // the call that fails, or none
+        FileError error;
+        int status;
+        std::string_view words;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"", FileError::none, 0, "", true},
+        {"sync", FileError::device_error, 255, "Device I/O error", false},
+        {"sync", FileError::disk_full, 255, "Disk full", false},
+        {"seek_end", FileError::other, 255, "Bad record number", false},
+        {"write", FileError::device_error, 255, "Device I/O error", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        platform = ScriptedPlatform{};
+        platform.replaces_files = true;
+        platform.stdout_console = false;
+        platform.files[test::announcement_path].content = "old";
+        const std::string op = c.op;
+        const FileError error = c.error;
+        platform.fault = [op, error](const FileCall& call) {
+            return call.op == op ? error : FileError::none;
+        };
+        const auto lines = test::ten_lines(3);
+        EXPECT_EQ(run(lines), c.status);
+        EXPECT_EQ(platform.file_content(test::announcement_path),
+                  c.replaced ? test::records_of(lines) : "old");
+        if (c.status != 0) {
+            EXPECT_NE(platform.stdout_bytes.find("\r\n" + std::string(c.words) + " in module"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST_F(AnnouncementSequence, ReadOnlyFileEndsTheRunUnchanged) {
     platform.files[test::announcement_path] = ScriptedFile{"old\r\n", true};
     EXPECT_EQ(run(test::ten_lines(3)), 255);
