@@ -156,10 +156,36 @@ public:
     virtual void exit_to_system(std::uint8_t status) = 0;
 
     // ---- DOS file services ----
+    //
+    // Saving a file: open_for_writing (after create_file when there is
+    // none), reserve_space, the cut and the data through write_file,
+    // seek_to_end, sync_file, close_file. The host either replaces the file
+    // as a whole or writes it in place, as it sees fit for that file:
+    // - Replaced: the handle writes a new file that takes the old one's
+    //   place, in one step, when close_file closes it. Until then the file
+    //   keeps its old content, and after a failure, an ending signal or a
+    //   crash at any moment it holds the old content or the new, never a
+    //   mix. The file keeps its permissions, owner and group, and a link
+    //   naming it keeps pointing at it. The host replaces only where that
+    //   changes nothing else others see of the file (e.g. not a file with
+    //   other hard links, nor a device).
+    // - In place: as DOS does, every call acts on the file itself.
+    // The calls answer in the same terms either way.
     virtual FileResult<std::string> current_directory() = 0;
     virtual FileError check_drive() = 0;
+    // Opens the existing file for writing without changing it: every
+    // refusal (read-only, a directory, locked elsewhere, a read-only disk,
+    // no such path) comes here, before anything is written. The file
+    // create_file made is opened whatever permissions it was given.
     virtual FileResult<int> open_for_writing(const std::string& path) = 0;
+    // Creates an empty file with the host's permissions for new files.
     virtual FileResult<int> create_file(const std::string& path) = 0;
+    // Closing a replacement that had content written (the cut counts) and
+    // saw no call on its handle answer an error (nor a write a short count)
+    // first flushes the new file to the disk, then puts it in the old one's
+    // place; an error here means the old content stayed. Closing any other
+    // replacement drops it: the file keeps its old content and the answer
+    // is none.
     virtual FileError close_file(int handle) = 0;
     // Writes at the file position. A count of 0 cuts the file there.
     // A short count with no error means the disk is full.

@@ -1,73 +1,18 @@
-// The program end to end with standard input and output redirected to
-// files, in a temporary current directory: what it leaves in mql.txt.
-#include <fcntl.h>
-#include <signal.h>
+// The program end to end with standard input redirected from a file and
+// standard output into a pipe, in a temporary current directory: what it
+// leaves in mql.txt.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "announcement_run.h"
+
+namespace announcement_e2e {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-struct Outcome {
-    int status = -1;  // exit status, or -1 when it did not exit by itself
-    std::string out;  // what it wrote to standard output
-};
-
-// Runs the program in `dir` with standard input from `input` and standard
-// output to a file; one that does not end within a generous while is
-// killed, so a hang fails the test instead of holding the run.
-Outcome run_quentora(const fs::path& dir, const std::string& input) {
-    const fs::path in = dir / "stdin.bin";
-    const fs::path out = dir / "stdout.bin";
-    write_file(in, input);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd_in = ::open(in.c_str(), O_RDONLY);
-        const int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd_in < 0 || fd_out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::dup2(fd_in, 0);
-        ::dup2(fd_out, 1);
-        ::execl(QUENTORA_BINARY, "quentora", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    Outcome run;
-    if (pid < 0) return run;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.out = read_file(out);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = read_file(out);
-    return run;
-}
 
 const std::vector<std::string> lines = {
     "Marquelle sale", "", "from Monday", "\x1A inside", "caf\xE9 \xFF",
@@ -91,48 +36,99 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/quentora-e2e-files-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        root_ = pattern;
+        dir_ = root_ / "run";
+        fs::create_directory(dir_);
+        launch_.dir = dir_;
+        launch_.input = root_ / "stdin.bin";
+        write_file(launch_.input, typed(lines));
     }
     void TearDown() override {
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        fs::remove_all(root_, ignored);
     }
     fs::path mql() const { return dir_ / "mql.txt"; }
 
-    fs::path dir_;
+    fs::path root_, dir_;
+    Launch launch_;
 };
 
 TEST_F(AnnouncementFileE2E, TenLinesBecomeTenRecords) {
-    const mode_t old_mask = ::umask(022);
-    const Outcome run = run_quentora(dir_, typed(lines));
-    ::umask(old_mask);
-    EXPECT_EQ(run.status, 0);
+    launch_.prepare = [] { ::umask(022); return true; };
+    const Outcome run = announcement_e2e::run(launch_);
+    EXPECT_EQ(run.code, 0);
     EXPECT_EQ(read_file(mql()), records(lines));
     struct stat st {};
     ASSERT_EQ(::stat(mql().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
 }
 
-TEST_F(AnnouncementFileE2E, ExistingFileIsReplacedInPlace) {
-    write_file(mql(), std::string(4000, 'o'));
-    ASSERT_EQ(::chmod(mql().c_str(), 0640), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(mql().c_str(), &before), 0);
-    const Outcome run = run_quentora(dir_, typed(lines));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(read_file(mql()), records(lines));
-    struct stat after {};
-    ASSERT_EQ(::stat(mql().c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+// A lone file is replaced by a new one that looks the same to its users;
+// a file with a second name is written in place, so both names see it.
+TEST_F(AnnouncementFileE2E, ExistingFileKeepsItsModeAndOwner) {
+    for (const bool second_link : {false, true}) {
+        SCOPED_TRACE(second_link ? "with a second link" : "a lone file");
+        write_file(mql(), std::string(4000, 'o'));
+        ASSERT_EQ(::chmod(mql().c_str(), 0640), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(mql().c_str(), 4321, 8765), 0);  // someone else's
+        }
+        if (second_link) {
+            ASSERT_EQ(::link(mql().c_str(), (dir_ / "other").c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(mql().c_str(), &before), 0);
+        const Outcome run = announcement_e2e::run(launch_);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(read_file(mql()), records(lines));
+        struct stat after {};
+        ASSERT_EQ(::stat(mql().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, second_link);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (second_link) {
+            EXPECT_EQ(read_file(dir_ / "other"), records(lines));
+            fs::remove(dir_ / "other");
+        }
+        EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
+    }
+}
+
+// A umask that takes the write permission away gives a file the program
+// wrote completely, read-only as the umask wants; root and a user meet
+// different refusals on the way.
+TEST_F(AnnouncementFileE2E, UmaskWithoutWritePermissionStillSaves) {
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    for (const bool as_user : {false, true}) {
+        if (as_user && ::geteuid() != 0) {
+            std::cout << "skipped as another user: only root can become one\n";
+            continue;
+        }
+        SCOPED_TRACE(as_user ? "as nobody" : "as this user");
+        fs::remove(mql());
+        launch_.prepare = [as_user] {
+            ::umask(0222);
+            return !as_user || become_nobody();
+        };
+        const Outcome run = announcement_e2e::run(launch_);
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(read_file(mql()), records(lines));
+        struct stat st {};
+        ASSERT_EQ(::stat(mql().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
+    }
 }
 
 TEST_F(AnnouncementFileE2E, ReadOnlyFileEndsTheRunAndIsKept) {
     const std::string old = "old announcement\r\n";
     write_file(mql(), old);
     ASSERT_EQ(::chmod(mql().c_str(), 0444), 0);
-    const Outcome run = run_quentora(dir_, typed(lines));
-    EXPECT_EQ(run.status, 255);
+    const Outcome run = announcement_e2e::run(launch_);
+    EXPECT_EQ(run.code, 255);
     EXPECT_EQ(read_file(mql()), old);
     EXPECT_NE(run.out.find("Path/File access error"), std::string::npos) << run.out;
 }
@@ -140,9 +136,11 @@ TEST_F(AnnouncementFileE2E, ReadOnlyFileEndsTheRunAndIsKept) {
 TEST_F(AnnouncementFileE2E, InputEndingEarlyLeavesTheFileUntouched) {
     const std::string old = "old announcement\r\n";
     write_file(mql(), old);
-    const Outcome run = run_quentora(dir_, typed({lines.begin(), lines.begin() + 6}));
-    EXPECT_EQ(run.status, 255);
+    write_file(launch_.input, typed({lines.begin(), lines.begin() + 6}));
+    const Outcome run = announcement_e2e::run(launch_);
+    EXPECT_EQ(run.code, 255);
     EXPECT_EQ(read_file(mql()), old);
 }
 
 }  // namespace
+}  // namespace announcement_e2e

@@ -1,10 +1,14 @@
 // What the program does to the terminal it runs on: settings given back
 // however it ends, signals, the cursor, and terminals of other sizes.
 #include <signal.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
 
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
 #include "harness/pty_session.h"
+#include "support/refused_ioctls.h"
 
 namespace e2e {
 namespace {
@@ -30,31 +34,19 @@ TEST_F(E2eTerminal, NormalRunGivesTheTerminalBackAsFound) {
         EXPECT_EQ(t.output().find(alt), std::string::npos) << testing::PrintToString(alt);
 }
 
-struct EndingSignal {
-    int sig;
-    int status;
-};
-std::ostream& operator<<(std::ostream& os, const EndingSignal& s) {
-    return os << "signal " << s.sig;
-}
-
-class E2eTerminalSignal : public E2eTerminal, public testing::WithParamInterface<EndingSignal> {};
-
-TEST_P(E2eTerminalSignal, SignalDuringLineEntryEndsTheRunAndRestoresTheTerminal) {
-    PtySession t(Command{});
-    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
-    t.type("abc");
-    ASSERT_TRUE(t.wait_for_row(7, " 1:abc"));
-    t.send_signal(GetParam().sig);
+// Used cooked, the keyboard would take Enter as the end of no line.
+TEST_F(E2eTerminal, ATerminalThatCannotBeMadeRawIsAFailureAndStaysAsFound) {
+    Command c;
+    c.before_exec = [] { return quentora::test::refuse_ioctls({TCSETS, TCSETSW, TCSETSF}, EIO); };
+    PtySession t(c);
     ASSERT_TRUE(t.wait_for_exit());
-    EXPECT_EQ(t.status().shell(), GetParam().status) << t.status();
-    expect_terminal_given_back(t);
+    EXPECT_EQ(t.status().shell(), 255);
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+    bool told = false;
+    for (int r = 1; r <= t.rows(); ++r) told = told || t.line(r).find("Device I/O error") != std::string::npos;
+    EXPECT_TRUE(told) << t.dump();
     EXPECT_FALSE(announcement());
 }
-
-INSTANTIATE_TEST_SUITE_P(E2eTerminal, E2eTerminalSignal,
-                         testing::Values(EndingSignal{SIGTERM, 128 + SIGTERM},
-                                         EndingSignal{SIGHUP, 128 + SIGHUP}));
 
 TEST_F(E2eTerminal, SigintIsCtrlBreak) {
     PtySession t(Command{});

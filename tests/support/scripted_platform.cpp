@@ -109,19 +109,23 @@ void ScriptedPlatform::write_stdout(std::uint8_t byte) {
 FileError ScriptedPlatform::record(FileCall call) {
     if (fault) call.result = fault(call);
     file_calls.push_back(call);
-    if (call.result != FileError::none)
-        if (const auto it = open_.find(call.handle); it != open_.end()) it->second.failed = true;
     return call.result;
 }
 
-std::string& ScriptedPlatform::content_of(OpenFile& open) {
-    return open.replacement ? *open.replacement : files[open.path].content;
+FileError ScriptedPlatform::answer(int handle, FileError error) {
+    if (error != FileError::none) open_.at(handle).failed = true;
+    return error;
+}
+
+std::string& ScriptedPlatform::written_content(OpenFile& open) {
+    return open.copy ? *open.copy : files[open.path].content;
 }
 
 std::size_t ScriptedPlatform::used_space() const {
     std::size_t used = 0;
     for (const auto& [path, file] : files) used += file.content.size();
-    for (const auto& [handle, open] : open_) used += open.replacement ? open.replacement->size() : 0;
+    for (const auto& [handle, open] : open_)
+        if (open.copy) used += open.copy->size();
     return used;
 }
 
@@ -146,7 +150,7 @@ FileResult<int> ScriptedPlatform::open_for_writing(const std::string& path) {
     }
     OpenFile& open = open_[next_handle_];
     open.path = path;
-    if (replaces_files && !files[path].device) open.replacement = files[path].content;
+    if (replaces && !files[path].device) open.copy.emplace();
     return {next_handle_++, FileError::none};
 }
 
@@ -168,21 +172,25 @@ FileResult<int> ScriptedPlatform::create_file(const std::string& path) {
 }
 
 FileError ScriptedPlatform::close_file(int handle) {
-    const FileError error = record({"close", handle, {}, 0, FileError::none});
-    if (const auto it = open_.find(handle); it != open_.end()) {
-        OpenFile& open = it->second;
-        if (open.replacement && !open.failed) files[open.path].content = *open.replacement;
-        open_.erase(it);  // the handle is gone even when closing reports an error
+    FileError error = record({"close", handle, {}, 0, FileError::none});
+    OpenFile& open = open_.at(handle);
+    if (open.copy) {
+        if (error == FileError::none && !open.failed && open.written)
+            files[open.path].content = std::move(*open.copy);
+        // A replacement dropped after a failure already answered says nothing more.
+        if (open.failed || !open.written) error = FileError::none;
     }
+    open_.erase(handle);  // the handle is gone even when closing reports an error
     return error;
 }
 
 FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
                                                      std::size_t count) {
-    const FileError error = record({"write", handle, {}, count, FileError::none});
+    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
     if (error != FileError::none) return {0, error};
     OpenFile& open = open_.at(handle);
-    std::string& content = content_of(open);
+    open.written = true;
+    std::string& content = written_content(open);
     if (count == 0) {
         content.resize(std::min(content.size(), open.position));
         return {0, FileError::none};
@@ -191,17 +199,18 @@ FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint
     const std::size_t growth = end > content.size() ? end - content.size() : 0;
     const std::size_t free = disk_capacity > used_space() ? disk_capacity - used_space() : 0;
     const std::size_t fits = growth > free ? count - (growth - free) : count;
-    if (fits < count) open.failed = true;  // a short count is a failed write
     if (content.size() < open.position + fits) content.resize(open.position + fits);
     std::copy(data, data + fits, content.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += fits;
     file_calls.back().count = count;
+    if (fits < count) open.failed = true;
     return {fits, FileError::none};
 }
 
 FileError ScriptedPlatform::seek_to_end(int handle) {
-    const FileError error = record({"seek_end", handle, {}, 0, FileError::none});
-    if (error == FileError::none) open_.at(handle).position = content_of(open_.at(handle)).size();
+    const FileError error = answer(handle, record({"seek_end", handle, {}, 0, FileError::none}));
+    OpenFile& open = open_.at(handle);
+    if (error == FileError::none) open.position = written_content(open).size();
     return error;
 }
 
@@ -210,20 +219,20 @@ bool ScriptedPlatform::is_disk_file(int handle) {
 }
 
 FileError ScriptedPlatform::reserve_space(int handle, std::size_t bytes) {
-    FileError error = record({"reserve", handle, {}, bytes, FileError::none});
+    FileError error = answer(handle, record({"reserve", handle, {}, bytes, FileError::none}));
     if (error != FileError::none || !can_reserve) return error;
-    const std::size_t have = content_of(open_.at(handle)).size();
+    const std::size_t have = written_content(open_.at(handle)).size();
     const std::size_t need = bytes > have ? bytes - have : 0;
     const std::size_t used = used_space();
     if (used + need > disk_capacity) {
-        error = FileError::disk_full;
+        error = answer(handle, FileError::disk_full);
         file_calls.back().result = error;
     }
     return error;
 }
 
 FileError ScriptedPlatform::sync_file(int handle) {
-    return record({"sync", handle, {}, 0, FileError::none});
+    return answer(handle, record({"sync", handle, {}, 0, FileError::none}));
 }
 
 }  // namespace quentora

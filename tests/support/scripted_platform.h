@@ -91,11 +91,11 @@ public:
     FileError drive_error = FileError::none;
     std::size_t disk_capacity = std::numeric_limits<std::size_t>::max();  // bytes all files may hold
     bool can_reserve = true;
-    // The host replaces an existing disk file as a whole: its handle writes
-    // a copy that takes the file's place only when the handle closes with no
-    // call on it having failed; otherwise the file keeps its old content.
-    bool replaces_files = false;
     int max_open = 8;
+    // Saves an existing disk file by replacement rather than in place: what
+    // is written goes to a new copy, which takes the file's place when it is
+    // closed with content written and no failure answered on its handle.
+    bool replaces = false;
     std::vector<FileCall> file_calls;
     // Consulted before each file call; an answer other than none fails it.
     std::function<FileError(const FileCall&)> fault;
@@ -155,11 +155,15 @@ private:
     struct OpenFile {
         std::string path;
         std::size_t position = 0;
-        std::optional<std::string> replacement;  // the copy written, when replacing
-        bool failed = false;                     // a call on the handle failed
+        std::optional<std::string> copy;  // the new content of a replacement
+        bool failed = false;              // an answer on the handle was a failure
+        bool written = false;             // the cut or data went to it
     };
     FileError record(FileCall call);
-    std::string& content_of(OpenFile& open);
+    // Notes a failure answered on an open handle, for a replacement.
+    FileError answer(int handle, FileError error);
+    // What a handle writes: its replacement's copy or the file itself.
+    std::string& written_content(OpenFile& open);
     std::size_t used_space() const;
 
     std::map<int, OpenFile> open_;

@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -22,7 +23,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
+#include <set>
 
 #include "announcement_steps.h"
 #include "platform/terminal/posix_files.h"
@@ -78,6 +82,30 @@ void write_file(const fs::path& path, const std::string& content) {
 
 bool run_quietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The names in `dir`: a save leaves no file of its own behind.
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+constexpr uid_t nobody = 65534;
+
+// Runs `body` in a child that has become the user and group nobody (only
+// root can); the number it gives, or -1 when the child could not be set up.
+int as_nobody(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(200);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 200 ? -1 : WEXITSTATUS(status);
 }
 
 class PosixFilesTest : public ::testing::Test, public PosixProgram {
@@ -144,35 +172,127 @@ const std::vector<std::string> lines = test::ten_lines(40);
 const std::string content = test::records_of(lines);
 const std::string old_content = std::string(3000, 'o') + "\r\n";
 
+// A save as nobody, for the cases where root is not refused by the kernel
+// and a user is; the failure number it ends with.
+int save_as(bool as_user) {
+    const auto save = [] {
+        PosixProgram fresh;
+        return test::write_announcement(fresh.p, lines);
+    };
+    return as_user ? as_nobody(save) : save();
+}
+
+// A new file gets what the umask leaves of rw-rw-rw-, as a shell's
+// redirection gives it, and the program still writes it when that leaves
+// no write permission at all.
 TEST_F(PosixFilesTest, NewFileHasTheContentAndThePermissionsTheUmaskLeaves) {
-    ::umask(027);
-    ASSERT_EQ(run(lines), 0);
-    EXPECT_EQ(read_file("mql.txt"), content);
-    struct stat st {};
-    ASSERT_EQ(::stat("mql.txt", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    for (const bool as_user : {false, true}) {
+        if (as_user && ::geteuid() != 0) {
+            std::cout << "skipped as another user: only root can become one\n";
+            continue;
+        }
+        for (const auto& [mask, mode] : {std::pair{027, 0640}, {0222, 0444}, {0777, 0}}) {
+            SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask
+                                            << (as_user ? " as nobody" : ""));
+            fs::remove("mql.txt");
+            ::umask(static_cast<mode_t>(mask));
+            EXPECT_EQ(save_as(as_user), 0);
+            struct stat st {};
+            ASSERT_EQ(::stat("mql.txt", &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode));
+            EXPECT_EQ(st.st_uid, as_user ? nobody : ::geteuid());
+            ASSERT_EQ(::chmod("mql.txt", 0600), 0);  // readable here whatever the umask gave
+            EXPECT_EQ(read_file("mql.txt"), content);
+            EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
+        }
+    }
     EXPECT_FALSE(fs::exists("MQL.TXT"));
 }
 
-TEST_F(PosixFilesTest, ExistingFileIsReplacedInPlace) {
-    write_file("mql.txt", old_content);
-    ASSERT_EQ(::chmod("mql.txt", 0604), 0);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown("mql.txt", 4321, 8765), 0);  // owned by someone else
+// What stands under the name, made in the directory given; the file whose
+// content and attributes the save must keep.
+using MakeExisting = fs::path (*)(const fs::path& dir);
+
+fs::path plain_file(const fs::path& dir, mode_t mode, uid_t uid, gid_t gid) {
+    write_file(dir / "mql.txt", old_content);
+    EXPECT_EQ(::chmod((dir / "mql.txt").c_str(), mode), 0);
+    EXPECT_EQ(::chown((dir / "mql.txt").c_str(), uid, gid), 0);
+    return dir / "mql.txt";
+}
+
+struct Existing {
+    const char* what;
+    bool as_user;     // the save runs as nobody
+    bool same_inode;  // written in place
+    MakeExisting make;
+};
+
+// A lone regular file is replaced by a new one with its mode, owner and
+// group; where a new file would change what others see, or cannot be
+// made, the file is written in place and keeps its inode.
+const Existing existing_files[] = {
+    {"a lone file", false, false,
+     [](const fs::path& d) { return plain_file(d, 0604, ::geteuid(), ::getegid()); }},
+    {"another owner's lone file", false, false,
+     [](const fs::path& d) { return plain_file(d, 0640, 4321, 8765); }},
+    {"a file with a second link", false, true,
+     [](const fs::path& d) {
+         const fs::path f = plain_file(d, 0600, ::geteuid(), ::getegid());
+         fs::create_hard_link(f, d / "other-link");
+         return f;
+     }},
+    {"a symbolic link to a file elsewhere", false, false,
+     [](const fs::path& d) {
+         fs::create_directory(d / "elsewhere");
+         const fs::path f = plain_file(d / "elsewhere", 0660, ::geteuid(), ::getegid());
+         fs::create_symlink("elsewhere/mql.txt", d / "mql.txt");
+         return f;
+     }},
+    {"a directory the user may not add to", true, true,
+     [](const fs::path& d) {
+         ::chmod(d.c_str(), 0755);
+         return plain_file(d, 0644, nobody, nobody);
+     }},
+    {"a file whose owner the user cannot give", true, true,
+     [](const fs::path& d) {
+         ::chmod(d.c_str(), 0777);
+         return plain_file(d, 0666, 0, 0);
+     }},
+};
+
+TEST_F(PosixFilesTest, ExistingFileKeepsWhatOthersSeeOfIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "skipped: setting owners and becoming nobody needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const Existing& c : existing_files) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = dir_ / "work";
+        fs::remove_all(work);
+        fs::create_directory(work);
+        enter(work);
+        const fs::path file = c.make(work);
+        const std::set<std::string> names = entries(work);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+        EXPECT_EQ(save_as(c.as_user), 0);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(read_file(file), content);  // no old bytes after the new ones
+        EXPECT_EQ(after.st_ino == before.st_ino, c.same_inode);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(entries(work), names);
+        if (fs::exists(work / "other-link")) {
+            EXPECT_EQ(read_file(work / "other-link"), content);
+        }
+        if (fs::is_symlink(work / "mql.txt")) {
+            EXPECT_EQ(fs::read_symlink(work / "mql.txt"), "elsewhere/mql.txt");
+        }
+        enter(dir_);
     }
-    struct stat before {};
-    ASSERT_EQ(::stat("mql.txt", &before), 0);
-
-    ASSERT_EQ(run(lines), 0);
-
-    struct stat after {};
-    ASSERT_EQ(::stat("mql.txt", &after), 0);
-    EXPECT_EQ(read_file("mql.txt"), content);  // no old bytes after the new ones
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
 TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
@@ -398,13 +518,21 @@ protected:
 
 const std::vector<std::string> long_lines = test::ten_lines(255);
 
-TEST_F(FullDisk, NewContentLongerThanTheOldKeepsTheOldByteForByte) {
-    const std::string old = "old announcement\r\n";
-    fill(old);
-    EXPECT_EQ(run(long_lines), 61);
-    EXPECT_EQ(read_file("mql.txt"), old);
-    EXPECT_EQ(p.files.channels.open, nullptr);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+// The new file needs blocks of its own, however many the old one holds:
+// no room for it keeps the old file byte for byte.
+TEST_F(FullDisk, NoRoomForTheNewFileKeepsTheOldByteForByte) {
+    for (const std::string& old : {std::string("old announcement\r\n"), std::string(3000, 'o')}) {
+        SCOPED_TRACE(old.size());
+        fill(old);
+        const std::set<std::string> names = entries(".");
+        PosixProgram fresh;
+        EXPECT_EQ(test::write_announcement(fresh.p, long_lines), 61);
+        EXPECT_EQ(read_file("mql.txt"), old);
+        EXPECT_EQ(fresh.p.files.channels.open, nullptr);
+        EXPECT_EQ(fresh.platform.posix.open_count(), 0);
+        EXPECT_EQ(entries("."), names);
+        fs::remove("filler");
+    }
 }
 
 TEST_F(FullDisk, NoOldFileLeavesAnEmptyOne) {
@@ -415,24 +543,29 @@ TEST_F(FullDisk, NoOldFileLeavesAnEmptyOne) {
     EXPECT_EQ(platform.posix.open_count(), 0);
 }
 
-TEST_F(FullDisk, ContentWithinTheOldFilesBlocksIsWritten) {
+// Written in place, the old file's own blocks take the new content.
+TEST_F(FullDisk, InPlaceContentWithinTheOldFilesBlocksIsWritten) {
     fill(std::string(3000, 'o'));
+    ASSERT_EQ(::link("mql.txt", "other-link"), 0);
     EXPECT_EQ(run(long_lines), 0);
     EXPECT_EQ(read_file("mql.txt"), test::records_of(long_lines));
 }
 
 // ---- the layer's own calls ----
 
-TEST_F(PosixFilesTest, CutIsAtThePositionAndReservingKeepsSizeAndContent) {
+const std::uint8_t abc[] = {'a', 'b', 'c'};
+
+// In place, every call acts on the file itself.
+TEST_F(PosixFilesTest, InPlaceCutIsAtThePositionAndReservingKeepsSizeAndContent) {
     write_file("f", "0123456789");
+    ASSERT_EQ(::link("f", "second-link"), 0);
     PosixFiles files;
     const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(h.ok());
     EXPECT_EQ(files.open_count(), 1);
     EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
-    const std::uint8_t ab[] = {'a', 'b', 'c'};
-    EXPECT_EQ(files.write_file(h.value, ab, 3).value, 3u);
+    EXPECT_EQ(files.write_file(h.value, abc, 3).value, 3u);
     EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
     EXPECT_EQ(read_file("f"), "abc");
     EXPECT_EQ(files.seek_to_end(h.value), FileError::none);
@@ -440,6 +573,78 @@ TEST_F(PosixFilesTest, CutIsAtThePositionAndReservingKeepsSizeAndContent) {
     EXPECT_TRUE(files.is_disk_file(h.value));
     EXPECT_EQ(files.close_file(h.value), FileError::none);
     EXPECT_EQ(files.open_count(), 0);
+}
+
+// Replaced, the file holds its old content until a save that had content
+// and no failure is closed; anything else leaves it as it was.
+struct SaveCalls {
+    const char* what;
+    void (*calls)(PosixFiles& files, int handle);
+    bool replaced;
+};
+
+const SaveCalls save_calls[] = {
+    {"nothing written", [](PosixFiles&, int) {}, false},
+    {"the cut, data, the flush",
+     [](PosixFiles& files, int h) {
+         files.reserve_space(h, 3);
+         files.write_file(h, nullptr, 0);
+         files.write_file(h, abc, 3);
+         files.seek_to_end(h);
+         files.sync_file(h);
+     },
+     true},
+    {"data not flushed before the close", [](PosixFiles& files, int h) { files.write_file(h, abc, 3); },
+     true},
+    {"a reservation that failed",
+     [](PosixFiles& files, int h) {
+         EXPECT_NE(files.reserve_space(h, std::size_t{1} << 62), FileError::none);
+         files.write_file(h, abc, 3);
+         files.sync_file(h);
+     },
+     false},
+};
+
+TEST_F(PosixFilesTest, ReplacedFileChangesOnlyWhenAWholeSaveIsClosed) {
+    for (const SaveCalls& c : save_calls) {
+        SCOPED_TRACE(c.what);
+        write_file("f", "0123456789");
+        PosixFiles files;
+        const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
+        ASSERT_TRUE(h.ok());
+        c.calls(files, h.value);
+        EXPECT_EQ(read_file("f"), "0123456789");
+        EXPECT_TRUE(files.is_disk_file(h.value));
+        EXPECT_EQ(files.close_file(h.value), FileError::none);
+        EXPECT_EQ(read_file("f"), c.replaced ? "abc" : "0123456789");
+        EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
+        EXPECT_EQ(files.open_count(), 0);
+    }
+}
+
+// A save the process did not get to close: the layer going away, or the
+// cleanup an ending signal runs.
+TEST_F(PosixFilesTest, UnfinishedSaveIsDroppedWithItsNewFile) {
+    write_file("f", "0123456789");
+    {
+        PosixFiles files;
+        const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
+        ASSERT_TRUE(h.ok());
+        files.write_file(h.value, abc, 3);
+        EXPECT_EQ(entries(dir_).size(), 2u) << "the new file stands beside the old";
+    }
+    EXPECT_EQ(read_file("f"), "0123456789");
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
+
+    PosixFiles files;
+    const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
+    ASSERT_TRUE(h.ok());
+    files.write_file(h.value, abc, 3);
+    files.sync_file(h.value);
+    drop_unfinished_replacements();
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
+    EXPECT_NE(files.close_file(h.value), FileError::none);  // its new file is gone
+    EXPECT_EQ(read_file("f"), "0123456789");
 }
 
 TEST(PosixFileErrors, HostErrorsAsDosAnswers) {
@@ -469,7 +674,7 @@ TEST(PosixFileErrors, HostErrorsAsDosAnswers) {
         {EIO, HostCall::usual, FileError::device_error},
         {ENXIO, HostCall::usual, FileError::drive_unavailable},
         {ENODEV, HostCall::usual, FileError::drive_unavailable},
-        {EFBIG, HostCall::usual, FileError::other},
+        {EFBIG, HostCall::usual, FileError::disk_full},
     };
     for (const auto& c : cases)
         EXPECT_EQ(file_error_from_errno(c.err, c.call), c.error)

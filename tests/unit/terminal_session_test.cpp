@@ -1,17 +1,25 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "platform/terminal/session.h"
+#include "support/refused_ioctls.h"
 
 namespace quentora {
 namespace {
@@ -164,38 +172,223 @@ TEST(TerminalSession, GivingBackPutsThePreviousHandlersBack) {
     sigaction(SIGINT, &previous, nullptr);
 }
 
+// Where the ending cleanup shows that it ran, and when: on the display.
+int cleanup_fd = -1;
+void note_cleanup() noexcept {
+    [[maybe_unused]] const ssize_t ignored = write(cleanup_fd, "[cleanup]", 9);
+}
+
+void no_core_dump() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
 class TerminalSessionEnding : public testing::TestWithParam<int> {};
 
-TEST_P(TerminalSessionEnding, EndsAtOnceWithTheTerminalGivenBack) {
+// The cleanup runs first, then the terminal is given back, then the process
+// ends by the signal itself, so its parent sees which one.
+TEST_P(TerminalSessionEnding, GivesTheTerminalBackAndEndsByTheSignal) {
     const int signal = GetParam();
     PseudoTerminal pty;
     const termios before = pty.modes();
     EXPECT_EXIT(
         {
+            no_core_dump();
+            cleanup_fd = pty.slave();
+            TerminalSession::set_ending_cleanup(note_cleanup);
             TerminalSession session(pty.slave(), pty.slave(), restore);
             session.take();
             std::raise(signal);
+            std::_Exit(0);
         },
-        testing::ExitedWithCode(128 + signal), "");
+        testing::KilledBySignal(signal), "");
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h[cleanup]\x1b[0mR\x1b[?1036r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSessionEnding,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGXCPU, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX, SIGSEGV,
+                                         SIGBUS, SIGABRT, SIGFPE, SIGILL));
+
+// Each frame keeps its buffer alive after the call below it returns, so
+// the recursion cannot be turned into a loop; it never reaches its end.
+volatile int deepest = -1;
+int overflow_stack(int depth) {
+    if (depth == deepest) return 0;
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return overflow_stack(depth + 1) + frame[0];
+}
+
+TEST(TerminalSessionFault, AStackOverflowStillGivesTheTerminalBack) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    EXPECT_EXIT(
+        {
+            no_core_dump();
+            TerminalSession session(pty.slave(), pty.slave(), restore);
+            session.take();
+            std::_Exit(overflow_stack(0));
+        },
+        testing::KilledBySignal(SIGSEGV), "");
     EXPECT_TRUE(same_modes(pty.modes(), before));
     EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[0mR\x1b[?1036r");
 }
 
-// The file being written still gets its data: the signal is only noted.
-TEST_P(TerminalSessionEnding, IsOnlyNotedWhileAFileIsOpen) {
-    const int signal = GetParam();
+// A full pipe that nobody reads stands for a terminal that hung.
+void fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (write(fd, "f", 1) == 1) {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
+TEST(TerminalSessionFault, ADisplayThatReadsNothingDoesNotHoldUpTheEnd) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    std::array<int, 2> display{};
+    ASSERT_EQ(pipe(display.data()), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalSession session(pty.slave(), display[1], restore);
+        session.take();
+        fill(display[1]);
+        std::raise(SIGTERM);
+        std::_Exit(0);
+    }
+    int status = 0;
+    for (int waited_ms = 0; waitpid(child, &status, WNOHANG) == 0; waited_ms += 10) {
+        if (waited_ms == 10000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "still running after 10 s";
+        }
+        usleep(10000);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_EQ(fcntl(display[1], F_GETFL) & O_NONBLOCK, 0) << "left non-blocking for the shell";
+    close(display[0]);
+    close(display[1]);
+}
+
+// nohup's SIGHUP stays ignored: it was never going to end the program.
+TEST(TerminalSessionFault, AnEndingSignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EXIT(
         {
+            std::signal(SIGHUP, SIG_IGN);
             TerminalSession session(-1, -1, restore);
             session.take();
-            session.note_open_files(1);
-            std::raise(signal);
-            std::_Exit(session.deferred_ending_signal() == signal ? 0 : 1);
+            std::raise(SIGHUP);
+            std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSessionEnding, testing::Values(SIGTERM, SIGHUP, SIGQUIT));
+bool write_past_the_file_size_limit_fails(const std::string& path) {
+    const rlimit nothing{0, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &nothing);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return write(fd, "x", 1) == -1 && errno == EFBIG;
+}
+
+// A write past the file-size limit is a failed write, not the end.
+TEST(TerminalSessionFault, AWritePastTheFileSizeLimitFails) {
+    const std::string path = testing::TempDir() + "quentora_fsize_test";
+    EXPECT_EXIT(
+        {
+            TerminalSession session(-1, -1, restore);
+            std::_Exit(write_past_the_file_size_limit_fails(path) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    unlink(path.c_str());
+}
+
+// In a process group without a parent in its session (a tmux pane's
+// command, setsid, ssh -t) the system drops the stop: the program must take
+// the terminal back at once and repaint, or Enter no longer ends a line.
+TEST(TerminalSessionStop, AStopThatIsDroppedRetakesTheTerminal) {
+    PseudoTerminal pty;
+    EXPECT_EXIT(
+        {
+            setsid();
+            TerminalSession session(pty.slave(), pty.slave(), restore);
+            session.take();
+            std::raise(SIGTSTP);
+            const bool woken = readable(session.wake_fd());
+            std::_Exit(woken && session.take_events().continued ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[0mR\x1b[?1036r\x1b[?1036s\x1b[?1036h");
+}
+
+// A stop that happens gives the terminal back for the time being; the
+// continue takes it again.
+TEST(TerminalSessionStop, StoppedTheTerminalIsGivenBackUntilTheContinue) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);  // a group of its own, with its parent in the session
+        TerminalSession session(pty.slave(), pty.slave(), restore);
+        session.take();
+        std::raise(SIGTSTP);
+        std::_Exit(session.take_events().continued ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[0mR\x1b[?1036r");
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h");
+}
+
+// The terminal calls that fail, made to fail with EIO in a child.
+struct RefusedCalls {
+    const char* name;
+    std::vector<unsigned> requests;  // ioctl requests
+};
+std::ostream& operator<<(std::ostream& os, const RefusedCalls& c) { return os << c.name; }
+
+class TerminalSessionRefused : public testing::TestWithParam<RefusedCalls> {};
+
+// Used cooked, the keyboard would take Enter as the end of no line: the
+// failure is thrown, and the terminal and the handlers stay as found.
+TEST_P(TerminalSessionRefused, ARawModeThatCannotBeSetIsADeviceFailure) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    EXPECT_EXIT(
+        {
+            if (!test::refuse_ioctls(GetParam().requests, EIO)) std::_Exit(2);
+            TerminalSession session(pty.slave(), pty.slave(), restore);
+            try {
+                session.take();
+            } catch (const DeviceFailure& failure) {
+                struct sigaction now{};
+                sigaction(SIGTERM, nullptr, &now);
+                const bool as_found = now.sa_handler == SIG_DFL;
+                std::_Exit(failure.error == FileError::device_error && as_found ? 0 : 1);
+            }
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_EQ(pty.sent(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TerminalSessionRefused,
+                         testing::Values(RefusedCalls{"get", {TCGETS}},
+                                         RefusedCalls{"set", {TCSETS, TCSETSW, TCSETSF}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quentora

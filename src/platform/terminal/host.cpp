@@ -1,6 +1,6 @@
 // The terminal backend's entry: standard handles made safe, the terminal
 // platform built, the program run; an exception ends with the terminal
-// already given back by the platform's destructor.
+// already given back by the platform's destructor, then a message.
 #include "platform/host.h"
 
 #include <cstdio>
@@ -17,6 +17,10 @@ int run_on_host(HostedProgram program) {
     try {
         TerminalPlatform platform;
         return program(platform);
+    } catch (const DeviceFailure&) {
+        // Reached only when the program has not reported it itself.
+        std::fputs("quentora: Device I/O error on the terminal\n", stderr);
+        return 255;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quentora: %s\n", error.what());
         return 255;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace quentora {
 
@@ -46,6 +47,8 @@ constexpr std::array errno_table = {
     ErrnoRow{EDQUOT, HostCall::creating, FileError::directory_full},
     ErrnoRow{ENOSPC, HostCall::usual, FileError::disk_full},
     ErrnoRow{EDQUOT, HostCall::usual, FileError::disk_full},
+    // Past the file-size limit: the data does not fit.
+    ErrnoRow{EFBIG, HostCall::usual, FileError::disk_full},
     ErrnoRow{EIO, HostCall::usual, FileError::device_error},
     ErrnoRow{ENXIO, HostCall::usual, FileError::drive_unavailable},
     ErrnoRow{ENODEV, HostCall::usual, FileError::drive_unavailable},
@@ -67,12 +70,13 @@ bool regular_file(int fd) {
 
 // Why a freshly opened file may not be written, as an errno value, or 0.
 // Root may write a file without write permission, and locks are only
-// advisory here, so both are looked at rather than left to open().
-int refusal_after_opening(int fd) {
+// advisory here, so both are looked at rather than left to open(). The
+// program's own new file is written whatever mode the umask gave it.
+int refusal_after_opening(int fd, bool own) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return 0;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    if (!own && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
@@ -110,39 +114,9 @@ FileError PosixFiles::check_drive() {
     return ::statvfs(".", &vfs) == 0 ? FileError::none : failed(HostCall::directory);
 }
 
-FileResult<int> PosixFiles::adopt(int fd) {
-    ++open_count_;
-    int refusal = refusal_after_opening(fd);
-    if (refusal == 0) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refusal = errno;
-    }
-    if (refusal == 0) return {fd, FileError::none};
-    close_file(fd);
-    return {-1, file_error_from_errno(refusal)};
-}
+namespace {
 
-FileResult<int> PosixFiles::open_for_writing(const std::string& path) {
-    const int fd = ::open(path.c_str(), open_flags);
-    if (fd < 0) return {-1, failed()};
-    return adopt(fd);
-}
-
-FileResult<int> PosixFiles::create_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), open_flags | O_CREAT, new_file_mode);
-    if (fd < 0) return {-1, failed(HostCall::creating)};
-    return adopt(fd);
-}
-
-FileError PosixFiles::close_file(int handle) {
-    --open_count_;
-    // The descriptor is released even when close() reports an error.
-    if (::close(handle) == 0 || errno == EINTR) return FileError::none;
-    return failed();
-}
-
-FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* data,
-                                               std::size_t count) {
+FileResult<std::size_t> write_all(int handle, const std::uint8_t* data, std::size_t count) {
     if (count == 0) {
         if (!regular_file(handle)) return {0, FileError::none};
         const off_t position = ::lseek(handle, 0, SEEK_CUR);
@@ -160,14 +134,12 @@ FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* d
     return {done, FileError::none};
 }
 
-FileError PosixFiles::seek_to_end(int handle) {
+FileError move_to_end(int handle) {
     if (::lseek(handle, 0, SEEK_END) >= 0 || errno == ESPIPE) return FileError::none;
     return failed();
 }
 
-bool PosixFiles::is_disk_file(int handle) { return regular_file(handle); }
-
-FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
+FileError reserve(int handle, std::size_t bytes) {
     if (bytes == 0 || !regular_file(handle)) return FileError::none;
     for (;;) {
         if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0)
@@ -179,7 +151,7 @@ FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
     }
 }
 
-FileError PosixFiles::sync_file(int handle) {
+FileError flush(int handle) {
     for (;;) {
         if (::fsync(handle) == 0) return FileError::none;
         if (errno == EINTR) continue;
@@ -187,6 +159,161 @@ FileError PosixFiles::sync_file(int handle) {
         if (errno == EINVAL || errno == EROFS) return FileError::none;
         return failed();
     }
+}
+
+}  // namespace
+
+PosixFiles::~PosixFiles() {
+    for (auto& [handle, save] : saves_) {
+        ::close(handle);
+        abandon_replacement(save.replacement);
+    }
+    forget_own();
+}
+
+FileResult<int> PosixFiles::adopt(int fd, bool own) {
+    ++open_count_;
+    int refusal = refusal_after_opening(fd, own);
+    if (refusal == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refusal = errno;
+    }
+    if (refusal == 0) return {fd, FileError::none};
+    close_file(fd);
+    return {-1, file_error_from_errno(refusal)};
+}
+
+// The handle of a save by replacement when the file allows one (the file
+// itself is then let go), else the file itself.
+int PosixFiles::save_or_in_place(int fd, const std::string& path) {
+    std::optional<Replacement> replacement = begin_replacement(fd, path);
+    if (!replacement) return fd;
+    ::close(fd);
+    const int handle = replacement->fd;
+    saves_[handle] = Save{std::move(*replacement)};
+    return handle;
+}
+
+FileResult<int> PosixFiles::open_for_writing(const std::string& path) {
+    int fd = ::open(path.c_str(), open_flags);
+    const int err = errno;
+    if (fd < 0 && err == EACCES) fd = reopen_own(path);
+    if (fd < 0) return {-1, file_error_from_errno(err)};
+    const bool own = is_own(fd);
+    if (own) forget_own();
+    const FileResult<int> opened = adopt(fd, own);
+    if (!opened.ok()) return opened;
+    return {save_or_in_place(opened.value, path), FileError::none};
+}
+
+FileResult<int> PosixFiles::create_file(const std::string& path) {
+    int fd = ::open(path.c_str(), open_flags | O_CREAT | O_EXCL, new_file_mode);
+    if (fd >= 0) {
+        remember_own(fd);
+        return adopt(fd, true);
+    }
+    if (errno == EEXIST) fd = ::open(path.c_str(), open_flags | O_CREAT, new_file_mode);
+    if (fd < 0) return {-1, failed(HostCall::creating)};
+    return adopt(fd, false);
+}
+
+FileError PosixFiles::close_file(int handle) {
+    const auto save = saves_.find(handle);
+    if (save != saves_.end()) {
+        Save s = std::move(save->second);
+        saves_.erase(save);
+        return close_save(handle, std::move(s));
+    }
+    --open_count_;
+    // The descriptor is released even when close() reports an error.
+    if (::close(handle) == 0 || errno == EINTR) return FileError::none;
+    return failed();
+}
+
+// Renames the new file over the old one once it holds what was written
+// and is on the disk; a save that failed, or had nothing written, is
+// dropped: the old file stays and the failure already answered stands.
+FileError PosixFiles::close_save(int handle, Save save) {
+    --open_count_;
+    if (save.failed || !save.written) {
+        ::close(handle);
+        abandon_replacement(save.replacement);
+        return FileError::none;
+    }
+    FileError error = flush(handle);
+    if (::close(handle) != 0 && errno != EINTR && error == FileError::none) error = failed();
+    if (error != FileError::none) {
+        abandon_replacement(save.replacement);
+        return error;
+    }
+    const int err = commit_replacement(save.replacement);
+    return err == 0 ? FileError::none : file_error_from_errno(err);
+}
+
+// Every answer on a save's handle: an error spoils it; a cut or a write
+// gives it content to put in place.
+void PosixFiles::note(int handle, FileError answer, bool writes) {
+    const auto save = saves_.find(handle);
+    if (save == saves_.end()) return;
+    if (answer != FileError::none) save->second.failed = true;
+    if (writes) save->second.written = true;
+}
+
+void PosixFiles::remember_own(int fd) {
+    forget_own();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) own_new_ = OwnNewFile{st.st_dev, st.st_ino, kept};
+}
+
+bool PosixFiles::is_own(int fd) const {
+    struct stat st {};
+    return own_new_ && ::fstat(fd, &st) == 0 && st.st_dev == own_new_->dev &&
+           st.st_ino == own_new_->ino;
+}
+
+// A descriptor of the program's own new file when `path` still names it.
+int PosixFiles::reopen_own(const std::string& path) const {
+    struct stat st {};
+    if (!own_new_ || ::stat(path.c_str(), &st) != 0 || st.st_dev != own_new_->dev ||
+        st.st_ino != own_new_->ino)
+        return -1;
+    return ::fcntl(own_new_->fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void PosixFiles::forget_own() {
+    if (own_new_) ::close(own_new_->fd);
+    own_new_.reset();
+}
+
+FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* data,
+                                               std::size_t count) {
+    const FileResult<std::size_t> written = write_all(handle, data, count);
+    // A short count is a full disk: it spoils a save as an error does.
+    note(handle, written.ok() && written.value == count ? FileError::none : FileError::disk_full,
+         true);
+    return written;
+}
+
+FileError PosixFiles::seek_to_end(int handle) {
+    const FileError answer = move_to_end(handle);
+    note(handle, answer);
+    return answer;
+}
+
+bool PosixFiles::is_disk_file(int handle) { return regular_file(handle); }
+
+FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
+    const FileError answer = reserve(handle, bytes);
+    note(handle, answer);
+    return answer;
+}
+
+FileError PosixFiles::sync_file(int handle) {
+    const FileError answer = flush(handle);
+    note(handle, answer);
+    return answer;
 }
 
 }  // namespace quentora

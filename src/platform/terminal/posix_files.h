@@ -2,27 +2,45 @@
 // through one table.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/terminal/file_replacement.h"
 
 namespace quentora {
 
+// A regular file with one link is saved by replacement: the handle that
+// open_for_writing gives is a new file beside it, renamed over it when it is
+// closed complete (see platform.h). Anything else is written in place.
 class PosixFiles {
 public:
+    PosixFiles() = default;
+    // Saves not closed complete are dropped: their files keep the old content.
+    ~PosixFiles();
+    PosixFiles(const PosixFiles&) = delete;
+    PosixFiles& operator=(const PosixFiles&) = delete;
+
     // Fails when the current directory no longer exists or cannot be read.
     FileResult<std::string> current_directory();
     // The file system of the current directory answers.
     FileError check_drive();
     // Opens without cutting and without waiting for a FIFO's reader. A file
     // without any write permission bit is refused even to root, as is a
-    // file another program holds locked.
+    // file another program holds locked; the file create_file made last is
+    // opened whatever its permissions.
     FileResult<int> open_for_writing(const std::string& path);
     // Creates with the permissions the umask leaves of rw-rw-rw-; a file
     // that appeared meanwhile keeps its content.
     FileResult<int> create_file(const std::string& path);
+    // A save by replacement takes the file's place when it had content
+    // written and no call on it failed; otherwise it is dropped, and the
+    // answer is none.
     FileError close_file(int handle);
     // A count of 0 cuts a disk file at its position.
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data, std::size_t count);
@@ -32,13 +50,36 @@ public:
     // cannot reserve or the file is no disk file.
     FileError reserve_space(int handle, std::size_t bytes);
     FileError sync_file(int handle);
-    // Files open now (the terminal platform defers an ending signal while
-    // a file is being written).
+    // Files open now.
     int open_count() const { return open_count_; }
 
 private:
-    FileResult<int> adopt(int fd);
+    // A save by replacement, by its handle.
+    struct Save {
+        Replacement replacement;
+        bool failed = false;   // a call on the handle answered an error
+        bool written = false;  // the cut or data went to it
+    };
+    // The file create_file made, kept open so that it can be opened again
+    // for writing whatever mode the umask gave it.
+    struct OwnNewFile {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        int fd = -1;
+    };
+
+    FileResult<int> adopt(int fd, bool own);
+    int save_or_in_place(int fd, const std::string& path);
+    void note(int handle, FileError answer, bool writes = false);
+    FileError close_save(int handle, Save save);
+    void remember_own(int fd);
+    bool is_own(int fd) const;
+    int reopen_own(const std::string& path) const;
+    void forget_own();
+
     int open_count_ = 0;
+    std::map<int, Save> saves_;
+    std::optional<OwnNewFile> own_new_;
 };
 
 // The calls whose errors read differently.

@@ -1,6 +1,7 @@
 #include "platform/terminal/session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/terminal/standard_handles.h"
 
 namespace quentora {
@@ -22,6 +24,15 @@ namespace {
 constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
 
+// Raw mode: every key arrives as its bytes, one read at a time: no line
+// editing, no echo, no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\ are keys), no
+// flow control (Ctrl-S, Ctrl-Q are keys), no CR/LF translation (Enter is 13,
+// Ctrl-J is 10), no literal-next or discard keys.
+constexpr tcflag_t raw_iflag_off = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;
+constexpr tcflag_t raw_lflag_off = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+
+constexpr std::size_t restore_capacity = 64;
+
 // Signal handlers can reach only static storage, so the session's state
 // lives here; there is one session per process.
 struct HandlerState {
@@ -30,7 +41,7 @@ struct HandlerState {
     int wake_write = -1;
     termios saved{};  // keyboard modes as found
     termios raw{};    // keyboard modes while the program runs
-    std::array<char, 64> display_restore{};
+    std::array<char, restore_capacity> display_restore{};
     std::size_t display_restore_size = 0;
     bool modes_saved = false;
     bool meta_sent = false;
@@ -41,23 +52,35 @@ struct HandlerState {
     volatile std::sig_atomic_t break_key = 0;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t continued = 0;
-    volatile std::sig_atomic_t open_files = 0;
-    volatile std::sig_atomic_t ending_signal = 0;
 };
 HandlerState state;
 bool session_exists = false;
 TerminalSession::EndingCleanup ending_cleanup = nullptr;
 
-void clean_up_for_ending() {
-    if (ending_cleanup != nullptr) ending_cleanup();
-}
-
-struct HandledSignal {
-    int number;
-    void (*handler)(int);
+// The signals whose default action ends the process (the real-time ones
+// are added where the handlers go in), then the program's own faults. Each
+// gives the terminal back before the process ends.
+constexpr std::array ending_signals{
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
 };
+constexpr std::array crash_signals{SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
-// ---- async-signal-safe pieces: write(), tcsetattr(), sigprocmask() only ----
+// A stack overflow leaves no stack to run a handler on: the ending
+// handlers run on this one.
+alignas(16) std::array<char, 64 * 1024> ending_stack;
+stack_t previous_stack{};
+std::array<struct sigaction, NSIG> previous_actions{};
+sigset_t installed;  // the signals whose handler the session set
+
+// ---- async-signal-safe pieces: write(), poll(), fcntl(), tcsetattr(),
+// sigprocmask() and the like only ----
 
 void write_raw(int fd, std::string_view bytes) {
     while (fd >= 0 && !bytes.empty()) {
@@ -69,38 +92,82 @@ void write_raw(int fd, std::string_view bytes) {
 
 // Setting the modes back must not stop a program that is in the
 // background: SIGTTOU is held off meanwhile.
-void set_modes(const termios& modes, bool may_stop) {
+bool set_modes(const termios& modes, bool may_stop) {
     sigset_t ttou, before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     if (!may_stop) sigprocmask(SIG_BLOCK, &ttou, &before);
-    while (tcsetattr(state.keyboard_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+    int result;
+    while ((result = tcsetattr(state.keyboard_fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
     }
     if (!may_stop) sigprocmask(SIG_SETMASK, &before, nullptr);
+    return result == 0;
+}
+
+// A terminal that reads nothing more must not keep the process from ending
+// or stopping: the write waits for room a second at a time, and the
+// descriptor, shared with the shell, is left blocking as found.
+void write_within_a_second(int fd, std::string_view bytes) {
+    if (fd < 0) return;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        pollfd room{fd, POLLOUT, 0};
+        if (written < 0 && errno == EAGAIN && poll(&room, 1, 1000) > 0) continue;
+        break;
+    }
+    if (flags != -1) fcntl(fd, F_SETFL, flags);
 }
 
 void restore_terminal() {
-    write_raw(state.display_fd, {state.display_restore.data(), state.display_restore_size});
+    std::array<char, restore_capacity + meta_escape_restore.size()> out{};
+    std::size_t size = state.display_restore_size;
+    std::memcpy(out.data(), state.display_restore.data(), size);
     if (state.meta_on) {
         state.meta_on = 0;
-        write_raw(state.display_fd, meta_escape_restore);
+        std::memcpy(out.data() + size, meta_escape_restore.data(), meta_escape_restore.size());
+        size += meta_escape_restore.size();
     }
+    write_within_a_second(state.display_fd, {out.data(), size});
     if (state.modes_saved) set_modes(state.saved, false);
 }
 
-// Taking the keyboard from the background stops the program (SIGTTOU) until
-// it is brought to the foreground, as with any full-screen program.
-void resume_terminal() {
-    if (state.modes_saved) set_modes(state.raw, true);
+void switch_meta_escape_on() {
     if (state.meta_sent && !state.meta_on) {
         state.meta_on = 1;
         write_raw(state.display_fd, meta_escape_on);
     }
 }
 
+// Taking the keyboard from the background stops the program (SIGTTOU) until
+// it is brought to the foreground, as with any full-screen program.
+void resume_terminal() {
+    if (state.modes_saved) set_modes(state.raw, true);
+    switch_meta_escape_on();
+}
+
 void wake() {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(state.wake_write, &byte, 1);
+}
+
+// Lets `signal` do what it does by default, now, with nothing holding it off.
+void act_by_default(int signal) {
+    struct sigaction by_default{};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(signal, &by_default, nullptr);
+    raise(signal);  // held until unblocked below
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
 extern "C" void on_break(int) {
@@ -125,52 +192,84 @@ extern "C" void on_continue(int) {
     errno = saved_errno;
 }
 
+bool continue_waiting() {
+    sigset_t waiting;
+    return sigpending(&waiting) == 0 && sigismember(&waiting, SIGCONT) == 1;
+}
+
 extern "C" void on_stop(int signal) {
     const int saved_errno = errno;
     if (state.taken) restore_terminal();
-    struct sigaction stop{}, mine{};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal, &stop, &mine);
-    raise(signal);  // held until unblocked below, then it stops the process
-    sigset_t just_this, inside;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
-    sigprocmask(SIG_UNBLOCK, &just_this, &inside);
-    // Continued: on_continue takes the terminal again once this returns.
+    struct sigaction mine{};
+    sigaction(signal, nullptr, &mine);
+    sigset_t inside;
+    sigprocmask(SIG_SETMASK, nullptr, &inside);
+    act_by_default(signal);  // the process stops here
     sigprocmask(SIG_SETMASK, &inside, nullptr);
     sigaction(signal, &mine, nullptr);
+    // Continued, on_continue takes the terminal again once this returns.
+    // In an orphaned process group (a tmux pane's command, setsid, ssh -t)
+    // the system drops the stop and no SIGCONT comes: take it back now.
+    if (!continue_waiting()) {
+        if (state.taken) resume_terminal();
+        state.continued = 1;
+        wake();
+    }
     errno = saved_errno;
 }
 
+// The process ends by the signal itself, so its parent sees which one.
 extern "C" void on_end(int signal) {
-    if (state.open_files > 0) {
-        state.ending_signal = signal;
-        return;
-    }
-    clean_up_for_ending();
+    if (ending_cleanup != nullptr) ending_cleanup();
     restore_terminal();
-    _exit(128 + signal);
+    act_by_default(signal);
+    _exit(128 + signal);  // only if the signal did not end it after all
 }
 
-constexpr std::array handled_signals{
-    HandledSignal{SIGINT, on_break},   HandledSignal{SIGWINCH, on_resize},
-    HandledSignal{SIGCONT, on_continue}, HandledSignal{SIGTSTP, on_stop},
-    HandledSignal{SIGTERM, on_end},    HandledSignal{SIGHUP, on_end},
-    HandledSignal{SIGQUIT, on_end},
+struct CaughtSignal {
+    int number;
+    void (*handler)(int);
 };
-std::array<struct sigaction, handled_signals.size()> previous_actions{};
+constexpr std::array caught_signals{
+    CaughtSignal{SIGINT, on_break},
+    CaughtSignal{SIGWINCH, on_resize},
+    CaughtSignal{SIGCONT, on_continue},
+    CaughtSignal{SIGTSTP, on_stop},
+};
+
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int s : ending_signals) each(s, false);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s, false);
+    for (const int s : crash_signals) each(s, true);
+}
+
+sigset_t handled_signals() {
+    sigset_t all;
+    sigemptyset(&all);
+    for (const CaughtSignal& s : caught_signals) sigaddset(&all, s.number);
+    for_each_ending_signal([&](int s, bool) { sigaddset(&all, s); });
+    return all;
+}
+
+void install(int signal, const struct sigaction& action) {
+    if (sigaction(signal, &action, &previous_actions[signal]) == 0) sigaddset(&installed, signal);
+}
 
 termios raw_modes(termios modes) {
-    // Every key arrives as its bytes, one read at a time: no line editing,
-    // no echo, no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\ are keys), no flow
-    // control (Ctrl-S, Ctrl-Q are keys), no CR/LF translation (Enter is 13,
-    // Ctrl-J is 10), no literal-next or discard keys.
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    modes.c_iflag &= ~raw_iflag_off;
+    modes.c_lflag &= ~raw_lflag_off;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// tcsetattr succeeds when any of the changes took: look at what holds now.
+bool keyboard_is_raw() {
+    termios now{};
+    if (tcgetattr(state.keyboard_fd, &now) != 0) return false;
+    return (now.c_iflag & raw_iflag_off) == 0 && (now.c_lflag & raw_lflag_off) == 0 &&
+           now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
 
 }  // namespace
@@ -191,8 +290,10 @@ TerminalSession::TerminalSession(int keyboard_fd, int display_fd,
     state.display_restore_size = display_restore.size();
     wake_read_ = pipe_fds[0];
     state.wake_write = pipe_fds[1];
-    // Output to a closed pipe is an ignored write error, never the end.
+    // Output to a closed pipe is an ignored write error, never the end; a
+    // write past the file-size limit fails (EFBIG) and is reported.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 TerminalSession::~TerminalSession() {
@@ -208,34 +309,58 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::install_handlers() {
+    stack_t stack{};
+    stack.ss_sp = ending_stack.data();
+    stack.ss_size = ending_stack.size();
+    sigaltstack(&stack, &previous_stack);
+    sigemptyset(&installed);
     struct sigaction action{};
-    sigemptyset(&action.sa_mask);
     // No handler runs inside another: restoring and retaking the terminal
     // never interleave.
-    for (const HandledSignal& s : handled_signals) sigaddset(&action.sa_mask, s.number);
+    action.sa_mask = handled_signals();
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
-        action.sa_handler = handled_signals[i].handler;
-        sigaction(handled_signals[i].number, &action, &previous_actions[i]);
+    for (const CaughtSignal& s : caught_signals) {
+        action.sa_handler = s.handler;
+        install(s.number, action);
     }
+    action.sa_handler = on_end;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    for_each_ending_signal([&](int s, bool crash) {
+        // A signal ignored from the start (nohup) does not end the program.
+        struct sigaction found{};
+        if (sigaction(s, nullptr, &found) != 0) return;
+        if (!crash && found.sa_handler == SIG_IGN) return;
+        install(s, action);
+    });
 }
 
 void TerminalSession::restore_handlers() {
-    for (std::size_t i = 0; i < handled_signals.size(); ++i)
-        sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&installed, s) == 1) sigaction(s, &previous_actions[s], nullptr);
+    sigemptyset(&installed);
+    sigaltstack(&previous_stack, nullptr);
 }
 
 void TerminalSession::take() {
     if (taken_) return;
-    taken_ = true;
-    install_handlers();
-    if (state.keyboard_fd >= 0 && tcgetattr(state.keyboard_fd, &state.saved) == 0) {
+    if (state.keyboard_fd >= 0) {
+        if (tcgetattr(state.keyboard_fd, &state.saved) != 0) throw DeviceFailure{};
         state.raw = raw_modes(state.saved);
         state.modes_saved = true;
         state.meta_sent = state.display_fd >= 0;
     }
+    install_handlers();
+    taken_ = true;
     state.taken = 1;
-    resume_terminal();
+    // A keyboard left cooked would take Enter as the end of no line.
+    if (state.modes_saved && !(set_modes(state.raw, true) && keyboard_is_raw())) {
+        state.taken = 0;
+        set_modes(state.saved, false);
+        restore_handlers();
+        taken_ = false;
+        throw DeviceFailure{};
+    }
+    switch_meta_escape_on();
 }
 
 void TerminalSession::give_back(std::string_view farewell) {
@@ -274,16 +399,6 @@ SignalEvents TerminalSession::take_events() {
     events.resized = take_flag(state.resized);
     events.continued = take_flag(state.continued);
     return events;
-}
-
-void TerminalSession::note_open_files(int count) { state.open_files = count; }
-
-int TerminalSession::deferred_ending_signal() const { return state.ending_signal; }
-
-void TerminalSession::end_by_signal(int signal) {
-    clean_up_for_ending();
-    restore_terminal();
-    _exit(128 + signal);
 }
 
 void TerminalSession::set_ending_cleanup(EndingCleanup cleanup) { ending_cleanup = cleanup; }

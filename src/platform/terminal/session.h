@@ -2,7 +2,11 @@
 // input on the keyboard terminal, xterm's metaSendsEscape, and the signal
 // handlers. A signal handler only sets a flag and wakes the wait through a
 // self-pipe, or gives the terminal back with a prepared string and the saved
-// modes (write() and tcsetattr() only) before the process ends or stops.
+// modes (write() and tcsetattr() only) before the process stops, or ends by
+// that same signal: every signal whose default is to end the process, and
+// the program's own faults (on a stack of their own, so a stack overflow
+// still gives the terminal back). SIGPIPE and SIGXFSZ are ignored: the
+// write fails instead.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +34,9 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Raw key input, metaSendsEscape, the signal handlers.
+    // Raw key input, metaSendsEscape, the signal handlers. Throws
+    // DeviceFailure, the terminal left as it was, when the keyboard's
+    // terminal cannot be put into raw mode.
     void take();
     // Sends `farewell` (what makes the display look normal again), then
     // undoes take() in reverse order.
@@ -41,17 +47,9 @@ public:
     void drain_wake();
     SignalEvents take_events();
 
-    // Files now open for writing. While there are any, SIGTERM, SIGHUP and
-    // SIGQUIT are only noted, so the file being written still gets its data.
-    void note_open_files(int count);
-    // The ending signal noted meanwhile, 0 for none.
-    int deferred_ending_signal() const;
-    // Gives the terminal back and ends the process as that signal does.
-    [[noreturn]] void end_by_signal(int signal);
-
-    // Run first whenever a signal ends the process (from the handler, so it
-    // must be async-signal-safe): the file layer drops what it has not
-    // finished saving. Null for none.
+    // Run first whenever a signal ends the process, a fault included (from
+    // the handler, so it must be async-signal-safe): the file layer drops
+    // what it has not finished saving. Null for none.
     using EndingCleanup = void (*)() noexcept;
     static void set_ending_cleanup(EndingCleanup cleanup);
 

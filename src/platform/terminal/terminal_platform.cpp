@@ -47,7 +47,9 @@ TerminalPlatform::TerminalPlatform()
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
       session_(keyboard_.fd(), display_.fd(), Renderer::restore_sequence()),
       stdin_(STDIN_FILENO),
-      stdout_(STDOUT_FILENO) {}
+      stdout_(STDOUT_FILENO) {
+    TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
+}
 
 void TerminalPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
     display_.set_mode(mode, rows);
@@ -167,37 +169,14 @@ void TerminalPlatform::exit_to_system(std::uint8_t) {
 
 // ---- files ----
 
-// An ending signal that arrives while a file is open waits for its close,
-// so the file gets the data the program was writing.
-void TerminalPlatform::before_file_change() { session_.note_open_files(files_.open_count() + 1); }
-
-void TerminalPlatform::after_file_change() {
-    session_.note_open_files(files_.open_count());
-    if (files_.open_count() > 0) return;
-    if (const int signal = session_.deferred_ending_signal(); signal != 0) {
-        stdout_.flush();
-        session_.end_by_signal(signal);
-    }
-}
-
 FileResult<int> TerminalPlatform::open_for_writing(const std::string& path) {
-    before_file_change();
-    const FileResult<int> result = files_.open_for_writing(path);
-    after_file_change();
-    return result;
+    return files_.open_for_writing(path);
 }
 
 FileResult<int> TerminalPlatform::create_file(const std::string& path) {
-    before_file_change();
-    const FileResult<int> result = files_.create_file(path);
-    after_file_change();
-    return result;
+    return files_.create_file(path);
 }
 
-FileError TerminalPlatform::close_file(int handle) {
-    const FileError result = files_.close_file(handle);
-    after_file_change();
-    return result;
-}
+FileError TerminalPlatform::close_file(int handle) { return files_.close_file(handle); }
 
 }  // namespace quentora

@@ -82,8 +82,6 @@ private:
     void take_signals();
     // Brings the display up to date before the program waits.
     void show();
-    void before_file_change();
-    void after_file_change();
 
     bool utf8_;
     bool stdout_console_;

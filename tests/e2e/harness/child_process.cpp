@@ -46,7 +46,8 @@ std::string env_name(const std::string& entry) { return entry.substr(0, entry.fi
 
 }  // namespace
 
-ExecImage::ExecImage(const Command& command) : cwd_(command.cwd) {
+ExecImage::ExecImage(const Command& command)
+    : cwd_(command.cwd), before_exec_(command.before_exec) {
     // QUENTORA_E2E_WRAPPER (e.g. "/usr/bin/valgrind -q --error-exitcode=99")
     // runs the program under test inside another program.
     if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER");
@@ -75,6 +76,7 @@ void ExecImage::exec() const {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
         signal(sig, SIG_DFL);
+    if (before_exec_ && !before_exec_()) _exit(124);
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,6 +38,9 @@ struct Command {
     std::string cwd;                         // empty: the test's current directory
     std::optional<std::string> stdin_path;   // instead of the terminal
     std::optional<std::string> stdout_path;  // instead of the terminal; created or emptied
+    // Runs in the child just before exec (e.g. to make system calls fail);
+    // the child ends with 124 when it returns false.
+    std::function<bool()> before_exec;
 };
 
 // A shell command line, for checking the harness itself.
@@ -53,6 +57,7 @@ private:
     std::vector<std::string> args_, env_;
     std::vector<char*> argv_, envp_;
     std::string cwd_;
+    std::function<bool()> before_exec_;
 };
 
 // Opens a redirection target in the child; -1 on failure.

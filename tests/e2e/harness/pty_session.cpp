@@ -26,6 +26,8 @@ struct VtermCallbacks {
         auto* s = static_cast<PtySession*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = val->boolean != 0;
         if (prop == VTERM_PROP_ALTSCREEN && val->boolean) s->altscreen_seen_ = true;
+        if (prop == VTERM_PROP_CURSORSHAPE) s->cursor_shape_ = val->number;
+        if (prop == VTERM_PROP_CURSORBLINK) s->cursor_blink_ = val->boolean != 0;
         return 1;
     }
     static int bell(void* user) {
@@ -149,6 +151,23 @@ void PtySession::type(std::string_view bytes) {
 }
 
 void PtySession::send_signal(int sig) { kill(pid_, sig); }
+
+void PtySession::resize(int rows, int cols) {
+    pump(0ms);
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::scribble(std::string_view bytes) {
+    pump(0ms);
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
 
 bool PtySession::pump(std::chrono::milliseconds wait) {
     pollfd p{master_, POLLIN, 0};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harness/child_process.h"
 
@@ -40,6 +41,11 @@ public:
     // ---- input ----
     void type(std::string_view bytes);  // raw bytes, e.g. "\x1b[D" for Left
     void send_signal(int sig);
+    // The terminal takes a new size, as when its window is resized.
+    void resize(int rows, int cols);
+    // Bytes shown on the terminal by someone else (e.g. "\x1b[2J" from a
+    // shell while the program is stopped), after all it has read so far.
+    void scribble(std::string_view bytes);
 
     // ---- waiting (output is read all the while) ----
     // Until `condition` holds; fails with a screen dump when the deadline
@@ -69,6 +75,8 @@ public:
     PcColour bg(int row, int col) const;
     Pos cursor() const;
     bool cursor_visible() const { return cursor_visible_; }
+    // The cursor's look as libvterm keeps it (VTERM_PROP_CURSORSHAPE_*, blinking).
+    std::pair<int, bool> cursor_look() const { return {cursor_shape_, cursor_blink_}; }
     bool alternate_screen_seen() const { return altscreen_seen_; }
     int bells() const { return bells_; }
     const std::string& output() const { return raw_; }  // every byte read so far
@@ -101,6 +109,8 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursor_visible_ = true;
+    int cursor_shape_ = 0;
+    bool cursor_blink_ = false;
     bool altscreen_seen_ = false;
     int bells_ = 0;
     std::string raw_;
