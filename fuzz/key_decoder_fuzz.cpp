@@ -1,5 +1,6 @@
-// The same keys come out of the key decoder however the bytes are chunked,
-// as long as no silence falls inside them.
+// The same keys come out of the key decoder however the bytes are chunked
+// and however far apart they come, as long as no gap reaches the delay.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,12 @@ namespace {
 
 using quentora::Key;
 using quentora::KeyDecoder;
+using quentora::KeyTime;
+
+// No time passes while the bytes come; the silence after them is as long
+// as the decoder waits.
+const KeyTime start{};
+const KeyTime silence = start + quentora::escape_delay;
 
 void drain(KeyDecoder& decoder, std::vector<Key>& keys) {
     while (auto key = decoder.next()) keys.push_back(*key);
@@ -18,14 +25,13 @@ void drain(KeyDecoder& decoder, std::vector<Key>& keys) {
 std::vector<Key> decode(const std::uint8_t* data, std::size_t size, std::size_t split, bool utf8) {
     KeyDecoder decoder(0x7F, utf8);
     std::vector<Key> keys;
-    decoder.feed(data, split);
+    decoder.feed(data, split, start);
     drain(decoder, keys);
-    decoder.feed(data + split, size - split);
+    decoder.feed(data + split, size - split, start);
     drain(decoder, keys);
-    while (decoder.pending()) {
-        if (auto key = decoder.expire()) keys.push_back(*key);
-        drain(decoder, keys);
-    }
+    decoder.expire(silence);
+    drain(decoder, keys);
+    if (decoder.pending()) std::abort();
     return keys;
 }
 
@@ -42,13 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder decoder(0x7F, utf8);
     std::vector<Key> bytewise;
     for (std::size_t i = 0; i < size; ++i) {
-        decoder.feed(data + i, 1);
+        decoder.feed(data + i, 1, start);
         drain(decoder, bytewise);
     }
-    while (decoder.pending()) {
-        if (auto key = decoder.expire()) bytewise.push_back(*key);
-        drain(decoder, bytewise);
-    }
+    decoder.expire(silence);
+    drain(decoder, bytewise);
+    if (decoder.pending()) std::abort();
     if (bytewise != whole) std::abort();
+    // Any gaps shorter than the delay, with the caller looking just before
+    // each byte, change nothing either.
+    KeyDecoder slow(0x7F, utf8);
+    std::vector<Key> spread;
+    KeyTime now = start;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto under_delay = quentora::escape_delay.count() - 1;
+        const auto gap = std::chrono::milliseconds(1 + (data[i] * 7 + i) % under_delay);
+        slow.expire(now + gap - std::chrono::milliseconds(1));
+        now += gap;
+        slow.feed(data + i, 1, now);
+        drain(slow, spread);
+    }
+    slow.expire(now + quentora::escape_delay);
+    drain(slow, spread);
+    if (spread != whole) std::abort();
     return 0;
 }

@@ -25,6 +25,8 @@ void busy_pause() {
     }
 }
 
+void read_answer(Program& p) { p.platform.read_key(); }
+
 // "Hit any key to return to system" between line ends; one key ends it.
 void key_wait(Program& p) {
     Console& c = p.console;
@@ -32,7 +34,9 @@ void key_wait(Program& p) {
     report_text(c, key_wait_text);
     busy_pause();
     p.platform.flush_keyboard();  // keys typed ahead do not answer
-    p.platform.read_key();
+    // A keyboard that fails ends the wait: no key is to come, and the run
+    // has been reported already.
+    stop_code_of(read_answer, p);
     p.platform.flush_keyboard();  // nor is anything left for the system, such as an extended key's second code
     report_text(c, line_end);
 }
@@ -108,9 +112,7 @@ std::uint8_t end_program(Program& p, int stop_code) {
     if (stop_code == break_code) note_break(p);
     else if (stop_code != 0) note_failure(p, static_cast<std::uint8_t>(stop_code));
     close_what_is_open(p);
-    // A keyboard that fails while waiting ends the wait: the run has already
-    // been reported.
-    if (key_wait_due(p)) stop_code_of(key_wait, p);
+    if (key_wait_due(p)) key_wait(p);
     give_display_back(p.console);
     give_back_handlers(p);
     p.platform.exit_to_system(p.process.exit_status);

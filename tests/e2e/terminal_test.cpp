@@ -4,11 +4,14 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <regex>
+#include <thread>
 
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
 #include "harness/pty_session.h"
 #include "support/refused_ioctls.h"
+#include "support/refused_reads.h"
 
 namespace e2e {
 namespace {
@@ -63,6 +66,69 @@ TEST_F(E2eTerminal, SigintIsCtrlBreak) {
     expect_terminal_given_back(t);
     EXPECT_FALSE(announcement());
 }
+
+// A slow link: the three bytes of Left arrive 60 ms apart.
+TEST_F(E2eTerminal, AnArrowWhoseBytesComeSlowlyMovesTheCursor) {
+    PtySession t(Command{});
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    t.type("abc");
+    ASSERT_TRUE(t.wait_for_row(7, " 1:abc"));
+    for (const char* byte : {"\x1b", "[", "D"}) {
+        t.type(byte);
+        std::this_thread::sleep_for(60ms);
+    }
+    t.type("X");
+    ASSERT_TRUE(t.wait_for_row(7, " 1:abX"));
+    EXPECT_EQ(t.cursor(), (Pos{7, 7}));
+}
+
+struct LostKeyboard {
+    const char* name;
+    bool (*before_exec)();  // makes its reads fail; none: the terminal itself goes away
+    int status;
+    const char* report;  // words on the screen, or none
+};
+std::ostream& operator<<(std::ostream& os, const LostKeyboard& k) { return os << k.name; }
+
+class E2eTerminalLostKeyboard : public E2eTerminal,
+                                public testing::WithParamInterface<LostKeyboard> {};
+
+// The terminal goes away without a SIGHUP (it is not the program's
+// controlling terminal), or its reads fail: the program ends at once, as a
+// hang-up ends it when the terminal is gone, with a report when it failed.
+TEST_P(E2eTerminalLostKeyboard, EndsTheRunWithoutSpinning) {
+    const LostKeyboard& lost = GetParam();
+    Command c;
+    c.controlling_terminal = false;
+    if (lost.before_exec) c.before_exec = lost.before_exec;
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    if (lost.before_exec) t.type("x");  // something to read, which fails
+    else t.close_terminal();
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.status().shell(), lost.status) << t.status();
+    const std::regex report(report_pattern(lost.report ? lost.report : ".*"));
+    bool reported = false;
+    for (int r = 8; r <= t.rows(); ++r) reported = reported || std::regex_match(t.line(r), report);
+    EXPECT_EQ(reported, lost.report != nullptr) << t.dump();
+    if (lost.before_exec) expect_terminal_given_back(t);  // it is still there
+    EXPECT_FALSE(announcement());
+}
+
+bool reads_fail_with_eio() { return quentora::test::refuse_reads(0, EIO); }
+bool reads_fail_with_eio_under_nohup() {
+    return signal(SIGHUP, SIG_IGN) != SIG_ERR && reads_fail_with_eio();
+}
+bool reads_fail_with_einval() { return quentora::test::refuse_reads(0, EINVAL); }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2eTerminal, E2eTerminalLostKeyboard,
+    testing::Values(LostKeyboard{"closed", nullptr, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"eio", reads_fail_with_eio, 128 + SIGHUP, nullptr},
+                    LostKeyboard{"eio_hang_ups_ignored", reads_fail_with_eio_under_nohup, 255,
+                                 "Device I/O error"},
+                    LostKeyboard{"einval", reads_fail_with_einval, 255, "Device I/O error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(E2eTerminal, TwentyFourRowsShowTheSameScreenWithoutItsLastRow) {
     const std::vector<std::string> lines = {"first", "", "third", "", "", "", "", "", "", "tenth"};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -35,8 +36,13 @@ struct Row {
     Keys keys;
 };
 
-void feed(KeyDecoder& decoder, const std::string& bytes) {
-    decoder.feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+using namespace std::chrono_literals;
+
+// Any moment will do as the start: the decoder only compares times.
+const KeyTime start = KeyTime{} + 1h;
+
+void feed(KeyDecoder& decoder, const std::string& bytes, KeyTime at = start) {
+    decoder.feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at);
 }
 
 void drain(KeyDecoder& decoder, Keys& out) {
@@ -71,7 +77,7 @@ const std::vector<Row>& sequence_rows() {
         {"ctrl_backslash", "\x1c", {typed(0x1C, 0x2B)}},
         // xterm.
         {"xterm_up", csi + "A", {grey(0x48)}},
-        {"xterm_app_left", ss3 + "D", {grey(0x4B)}},
+        {"xterm_app_home", ss3 + "H", {grey(0x47)}},
         {"xterm_home", csi + "H", {grey(0x47)}},
         {"xterm_app_end", ss3 + "F", {grey(0x4F)}},
         {"xterm_ctrl_left", csi + "1;5D", {grey(0x73)}},
@@ -113,6 +119,11 @@ const std::vector<Row>& sequence_rows() {
         {"rxvt_ctrl_page_down", csi + "6^", {grey(0x76)}},
         {"rxvt_ctrl_left", ss3 + "d", {grey(0x73)}},
         {"rxvt_ctrl_right", ss3 + "c", {grey(0x74)}},
+        // PuTTY in normal cursor mode: Ctrl arrows after SS3.
+        {"putty_ctrl_left", ss3 + "D", {grey(0x73)}},
+        {"putty_ctrl_right", ss3 + "C", {grey(0x74)}},
+        {"putty_ctrl_up", ss3 + "A", {grey(0x8D)}},
+        {"putty_ctrl_down", ss3 + "B", {grey(0x91)}},
         {"rxvt_shift_up", csi + "a", {grey(0x48)}},
         {"rxvt_f1", csi + "11~", {ext(0x3B)}},
         {"rxvt_shift_f3", csi + "25~", {ext(0x56)}},
@@ -121,6 +132,10 @@ const std::vector<Row>& sequence_rows() {
         // Application keypad.
         {"keypad_enter", ss3 + "M", {typed(13, 0xE0)}},
         {"keypad_1", ss3 + "q", {typed('1', 0x4F)}},
+        // An X10 mouse report, its three raw bytes whatever they are.
+        {"mouse_press", csi + "M !!z", {unknown_key, typed('z', 0x2C)}},
+        {"mouse_far_corner", csi + "M#\xff\xff", {unknown_key}},
+        {"mouse_bytes_that_look_like_keys", csi + "M\x1b[A\r", {unknown_key, typed(13, 0x1C)}},
         // Alt: Esc in front of a key.
         {"alt_letter", "\x1b" "a", {ext(0x1E)}},
         {"alt_capital", "\x1b" "A", {ext(0x1E)}},
@@ -146,6 +161,8 @@ const std::vector<Row>& sequence_rows() {
         {"unknown_ss3", ss3 + "z", {unknown_key}},
         {"unknown_linux", csi + "[F", {unknown_key}},
         {"unknown_then_key", csi + "9~x", {unknown_key, typed('x', 0x2D)}},
+        // Cut at 32 bytes: what follows is typed.
+        {"endless_parameters", csi + std::string(30, '1') + "2A", {unknown_key, typed('2', 0x03), typed('A', 0x1E)}},
         {"broken_by_enter", csi + "1;\r", {unknown_key, typed(13, 0x1C)}},
         {"alt_bracket_then_ctrl", csi + "\x01", {ext(0x1A), typed(1, 0x1E)}},
         // UTF-8.
@@ -200,6 +217,7 @@ TEST(KeyDecoder, HeldBytesAreDecidedOnlyBySilence) {
         {"cut_csi", csi + "1;5", {}, {unknown_key}},
         {"cut_ss3", ss3 + "5", {}, {unknown_key}},
         {"cut_linux", csi + "[", {}, {unknown_key}},
+        {"cut_mouse", csi + "M !", {}, {unknown_key}},
         {"cut_utf8", "\xe2\x98", {}, {unknown_key}},
         {"alt_cut_utf8", "\x1b\xc3", {}, {unknown_key}},
         {"stray_continuation", "\x80", {}, {unknown_key}},
@@ -209,15 +227,68 @@ TEST(KeyDecoder, HeldBytesAreDecidedOnlyBySilence) {
         KeyDecoder decoder;
         EXPECT_EQ(decode_in_chunks(decoder, {row.bytes}), row.before);
         EXPECT_TRUE(decoder.pending());
+        decoder.expire(start + escape_delay);
         Keys decided;
-        if (const auto key = decoder.expire()) decided.push_back(*key);
         drain(decoder, decided);
         EXPECT_EQ(decided, row.at_silence);
         EXPECT_FALSE(decoder.pending());
-        EXPECT_EQ(decoder.expire(), std::nullopt);
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
         // Nothing of the decided bytes lingers into the next key.
         EXPECT_EQ(decode_in_chunks(decoder, {csi + "A"}), Keys{grey(0x48)});
     }
+}
+
+// Each byte `gap` after the one before, with the caller looking at every
+// millisecond in between (as often as any wake-up could make it), then
+// silence.
+Keys arriving_apart(const std::string& bytes, std::chrono::milliseconds gap) {
+    KeyDecoder decoder;
+    Keys keys;
+    KeyTime now = start;
+    for (char byte : bytes) {
+        feed(decoder, std::string(1, byte), now);
+        for (KeyTime t = now; t < now + gap; t += 1ms) decoder.expire(t);
+        drain(decoder, keys);
+        now += gap;
+    }
+    decoder.expire(now + escape_delay);
+    drain(decoder, keys);
+    return keys;
+}
+
+struct GapRow {
+    const char* name;
+    std::string bytes;
+    std::chrono::milliseconds gap;
+    Keys keys;
+};
+
+TEST(KeyDecoder, BytesOfOneKeyOverASlowLinkStayOneKey) {
+    const std::vector<GapRow> rows{
+        {"left_10ms", csi + "D", 10ms, {grey(0x4B)}},
+        {"left_60ms", csi + "D", 60ms, {grey(0x4B)}},
+        {"ctrl_right_60ms", csi + "1;5C", 60ms, {grey(0x74)}},
+        {"end_60ms", ss3 + "F", 60ms, {grey(0x4F)}},
+        {"e_acute_60ms", "\xc3\xa9", 60ms, {typed('\x82', 0)}},
+        // Slower than any link: Esc, then the rest typed as characters.
+        {"left_150ms", csi + "D", 150ms, {esc_key, typed('[', 0x1A), typed('D', 0x20)}},
+    };
+    for (const GapRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(arriving_apart(row.bytes, row.gap), row.keys);
+    }
+}
+
+TEST(KeyDecoder, ALoneEscIsDecidedAtTheDelayAndNotBefore) {
+    KeyDecoder decoder;
+    feed(decoder, "\x1b", start);
+    EXPECT_EQ(decoder.deadline(), start + escape_delay);
+    decoder.expire(start + escape_delay - 1ms);
+    EXPECT_EQ(decoder.next(), std::nullopt);
+    EXPECT_TRUE(decoder.pending());
+    decoder.expire(start + escape_delay);
+    EXPECT_EQ(decoder.next(), esc_key);
+    EXPECT_FALSE(decoder.pending());
 }
 
 struct ConfiguredRow {

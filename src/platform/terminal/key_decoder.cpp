@@ -80,24 +80,56 @@ std::optional<Params> parse_params(std::string_view body) {
     }
 }
 
-// `CSI 1;m X`, and the older `SS3 m X`, carry the modifiers last.
-Modifiers letter_modifiers(const Params& params) {
-    return params.count == 0 ? Modifiers{} : modifiers(params.value[params.count - 1]);
-}
-
 // ---- Key tables ----
 
+constexpr Modifiers no_mods{};
+constexpr Modifiers shift_mod{true, false, false};
+constexpr Modifiers ctrl_mod{false, false, true};
+
+// A key named by the final byte of a CSI or SS3 sequence, and what that
+// final says of the modifiers when no parameter does.
 struct LetterKey {
     char final;
     NamedKey key;
+    Modifiers implied;
 };
 
-constexpr std::array<LetterKey, 11> letter_keys{{
-    {'A', NamedKey::up}, {'B', NamedKey::down}, {'C', NamedKey::right}, {'D', NamedKey::left},
-    {'H', NamedKey::home}, {'F', NamedKey::end},
-    {'P', NamedKey::f1}, {'Q', NamedKey::f2}, {'R', NamedKey::f3}, {'S', NamedKey::f4},
-    {'Z', NamedKey::back_tab},
+// rxvt sends Shift with the arrows as lower-case finals.
+constexpr std::array<LetterKey, 15> csi_letter_keys{{
+    {'A', NamedKey::up, no_mods},       {'B', NamedKey::down, no_mods},
+    {'C', NamedKey::right, no_mods},    {'D', NamedKey::left, no_mods},
+    {'H', NamedKey::home, no_mods},     {'F', NamedKey::end, no_mods},
+    {'P', NamedKey::f1, no_mods},       {'Q', NamedKey::f2, no_mods},
+    {'R', NamedKey::f3, no_mods},       {'S', NamedKey::f4, no_mods},
+    {'Z', NamedKey::back_tab, no_mods},
+    {'a', NamedKey::up, shift_mod},     {'b', NamedKey::down, shift_mod},
+    {'c', NamedKey::right, shift_mod},  {'d', NamedKey::left, shift_mod},
 }};
+
+// The arrows after SS3 are Ctrl ones: the cursor keys are never switched to
+// application mode, and in normal mode PuTTY sends its Ctrl arrows this way
+// (upper case) and rxvt its own (lower case). A terminal that another
+// program left in application mode sends its plain arrows so as well; they
+// then move by words. Home, End and F1..F4 are the plain keys.
+constexpr std::array<LetterKey, 14> ss3_letter_keys{{
+    {'A', NamedKey::up, ctrl_mod},     {'B', NamedKey::down, ctrl_mod},
+    {'C', NamedKey::right, ctrl_mod},  {'D', NamedKey::left, ctrl_mod},
+    {'H', NamedKey::home, no_mods},    {'F', NamedKey::end, no_mods},
+    {'P', NamedKey::f1, no_mods},      {'Q', NamedKey::f2, no_mods},
+    {'R', NamedKey::f3, no_mods},      {'S', NamedKey::f4, no_mods},
+    {'a', NamedKey::up, ctrl_mod},     {'b', NamedKey::down, ctrl_mod},
+    {'c', NamedKey::right, ctrl_mod},  {'d', NamedKey::left, ctrl_mod},
+}};
+
+// Reports that carry raw bytes after their final, any values: the X10
+// mouse report (CSI M, then button, column and row), which another program
+// may have left switched on.
+struct TrailedReport {
+    char final;
+    std::size_t trailing;
+};
+
+constexpr std::array<TrailedReport, 1> trailed_reports{{{'M', 3}}};
 
 // `CSI n~` (and rxvt's `n^`, `n$`, `n@`). 23 and 24 are Shift-F1/F2 on rxvt
 // but F11/F12 elsewhere; F11/F12 it is. 25 on are Shift-F3 on (rxvt, Linux).
@@ -139,15 +171,14 @@ const typename Table::value_type* find_entry(const Table& table, Matches matches
     return it == table.end() ? nullptr : &*it;
 }
 
-std::optional<NamedKey> letter_key(char final) {
-    const LetterKey* entry = find_entry(letter_keys, [&](const LetterKey& e) { return e.final == final; });
-    return entry ? std::optional(entry->key) : std::nullopt;
-}
-
-// rxvt's lower-case arrows: Shift after CSI, Ctrl after SS3.
-std::optional<NamedKey> rxvt_arrow(char final) {
-    if (final < 'a' || final > 'd') return std::nullopt;
-    return letter_key(static_cast<char>(final - 'a' + 'A'));
+// `CSI 1;m X`, and the older `SS3 m X`, carry the modifiers last; without
+// a parameter the final itself tells.
+template <typename Table>
+std::optional<Typed> letter_key(const Table& table, const Params& params, char final) {
+    const LetterKey* entry = find_entry(table, [&](const LetterKey& e) { return e.final == final; });
+    if (!entry) return std::nullopt;
+    if (params.count == 0) return named(entry->key, entry->implied);
+    return named(entry->key, modifiers(params.value[params.count - 1]));
 }
 
 Modifiers suffix_modifiers(char final) {
@@ -173,8 +204,7 @@ Typed numbered_key(const Params& params, char final) {
 Typed csi_key(std::string_view body, char final) {
     const std::optional<Params> params = parse_params(body);
     if (!params) return plain(unknown_key);
-    if (const auto key = letter_key(final)) return named(*key, letter_modifiers(*params));
-    if (const auto key = rxvt_arrow(final)) return named(*key, {true, false, false});
+    if (const auto key = letter_key(csi_letter_keys, *params, final)) return *key;
     if (final == '~' || final == '^' || final == '$' || final == '@') return numbered_key(*params, final);
     return plain(unknown_key);
 }
@@ -182,8 +212,7 @@ Typed csi_key(std::string_view body, char final) {
 Typed ss3_key(std::string_view body, char final) {
     const std::optional<Params> params = parse_params(body);
     if (!params) return plain(unknown_key);
-    if (const auto key = letter_key(final)) return named(*key, letter_modifiers(*params));
-    if (const auto key = rxvt_arrow(final)) return named(*key, {false, false, true});
+    if (const auto key = letter_key(ss3_letter_keys, *params, final)) return *key;
     if (const KeypadKey* entry = find_entry(keypad_keys, [&](const KeypadKey& e) { return e.final == final; }))
         return plain(entry->key);
     return plain(unknown_key);
@@ -197,6 +226,10 @@ bool is_final(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 bool is_csi_body(std::uint8_t c) { return is_parameter(c) || (c >= 0x20 && c <= 0x2F && c != '$'); }
 bool is_csi_final(std::uint8_t c) { return is_final(c) || c == '$'; }
 bool is_continuation(std::uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// No key's sequence comes near this; a longer one is cut here as one
+// unknown key, so a flood of parameter bytes is never held without end.
+constexpr std::size_t max_sequence_length = 32;
 
 Step read_key(std::string_view in, const Context& cx, bool alt_allowed);
 
@@ -231,18 +264,32 @@ Step read_linux_function_key(std::string_view in, const Context& cx) {
     return whole(is_final(c) ? 4 : 3, unknown_key);
 }
 
+// A report with raw bytes after its final (at `final_at`, right after CSI)
+// is one unknown key, its bytes whatever they are.
+std::optional<Step> read_trailed_report(std::string_view in, const Context& cx, std::size_t final_at) {
+    const TrailedReport* report =
+        find_entry(trailed_reports, [&](const TrailedReport& r) { return r.final == in[final_at]; });
+    if (final_at != 2 || !report) return std::nullopt;
+    const std::size_t length = final_at + 1 + report->trailing;
+    if (in.size() >= length) return whole(length, unknown_key);
+    return cx.at_silence ? whole(in.size(), unknown_key) : wait_for_more();
+}
+
 Step read_csi(std::string_view in, const Context& cx, bool alt_allowed) {
     if (in.size() > 2 && in[2] == '[') return read_linux_function_key(in, cx);
     std::size_t i = 2;
-    while (i < in.size() && is_csi_body(at(in, i))) ++i;
+    while (i < in.size() && i < max_sequence_length && is_csi_body(at(in, i))) ++i;
+    if (i == max_sequence_length) return whole(i, unknown_key);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
-    if (i < in.size() && is_csi_final(at(in, i))) return whole(i + 1, csi_key(in.substr(2, i - 2), in[i]));
-    return unfinished(in, i, alt_allowed);
+    if (i == in.size() || !is_csi_final(at(in, i))) return unfinished(in, i, alt_allowed);
+    if (const std::optional<Step> report = read_trailed_report(in, cx, i)) return *report;
+    return whole(i + 1, csi_key(in.substr(2, i - 2), in[i]));
 }
 
 Step read_ss3(std::string_view in, const Context& cx, bool alt_allowed) {
     std::size_t i = 2;
-    while (i < in.size() && is_parameter(at(in, i))) ++i;
+    while (i < in.size() && i < max_sequence_length && is_parameter(at(in, i))) ++i;
+    if (i == max_sequence_length) return whole(i, unknown_key);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
     if (i < in.size() && is_final(at(in, i))) return whole(i + 1, ss3_key(in.substr(2, i - 2), in[i]));
     return unfinished(in, i, alt_allowed);
@@ -311,8 +358,10 @@ std::uint8_t usable_erase(std::uint8_t erase) {
 
 KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(usable_erase(erase)), utf8_(utf8) {}
 
-void KeyDecoder::feed(const std::uint8_t* bytes, std::size_t count) {
+void KeyDecoder::feed(const std::uint8_t* bytes, std::size_t count, KeyTime now) {
+    if (count == 0) return;
     held_.append(reinterpret_cast<const char*>(bytes), count);
+    last_byte_ = now;
     decode_held(false);
 }
 
@@ -323,9 +372,13 @@ std::optional<Key> KeyDecoder::next() {
     return key;
 }
 
-std::optional<Key> KeyDecoder::expire() {
-    decode_held(true);
-    return next();
+std::optional<KeyTime> KeyDecoder::deadline() const {
+    if (!pending()) return std::nullopt;
+    return last_byte_ + escape_delay;
+}
+
+void KeyDecoder::expire(KeyTime now) {
+    if (pending() && now >= last_byte_ + escape_delay) decode_held(true);
 }
 
 void KeyDecoder::decode_held(bool at_silence) {

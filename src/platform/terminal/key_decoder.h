@@ -3,6 +3,7 @@
 // Pure: no I/O, so it can be fed any way the bytes arrive.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,8 +15,14 @@
 
 namespace quentora {
 
+// The time keys arrive at, read from a monotonic clock by the caller.
+using KeyClock = std::chrono::steady_clock;
+using KeyTime = KeyClock::time_point;
+
 // How long a lone Esc (or an unfinished sequence) waits for its next byte.
-inline constexpr int escape_delay_ms = 25;
+// Long enough for the bytes of one key split over a slow link (tens of ms
+// apart), short enough that Esc on its own still acts at once to the user.
+inline constexpr std::chrono::milliseconds escape_delay{100};
 
 class KeyDecoder {
 public:
@@ -25,17 +32,21 @@ public:
     // bytes 80h..FFh are Latin-1.
     explicit KeyDecoder(std::uint8_t erase = 0x7F, bool utf8 = true);
 
-    void feed(const std::uint8_t* bytes, std::size_t count);
+    // Bytes that arrived at `now`.
+    void feed(const std::uint8_t* bytes, std::size_t count, KeyTime now);
     // The next complete key, if the bytes fed so far make one. Never guesses:
     // bytes that could still grow into a longer key stay held.
     std::optional<Key> next();
     // Bytes are held that could still grow into a longer key (a lone Esc,
     // half a sequence or half a UTF-8 character).
     bool pending() const { return !held_.empty(); }
-    // The silence after pending bytes has lasted escape_delay_ms: decide them
-    // as they stand (a lone Esc is Esc; half a sequence one unknown key) and
-    // give the next key; next() gives any further ones.
-    std::optional<Key> expire();
+    // When the held bytes are decided unless another byte comes first:
+    // escape_delay after the last byte. Waking early changes nothing.
+    std::optional<KeyTime> deadline() const;
+    // The time is `now`. Once the deadline has come, the held bytes are
+    // decided as they stand (a lone Esc is Esc; half a sequence one unknown
+    // key) and next() gives them.
+    void expire(KeyTime now);
 
 private:
     void decode_held(bool at_silence);
@@ -43,6 +54,7 @@ private:
     std::uint8_t erase_;
     bool utf8_;
     std::string held_;       // bytes not yet making a whole key
+    KeyTime last_byte_{};    // when the last of them came
     std::deque<Key> ready_;  // decoded, not yet taken
 };
 

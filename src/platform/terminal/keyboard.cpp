@@ -4,8 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace quentora {
 
@@ -18,29 +20,52 @@ std::uint8_t erase_byte_of(int fd) {
     return erase == _POSIX_VDISABLE ? 0x7F : erase;
 }
 
-// How often discarding waits for the rest of a sequence before it gives up
-// on a terminal that keeps sending.
-constexpr int max_discard_waits = 8;
+// What a failed read of the keyboard terminal says about it. Any error not
+// listed is a failure for good.
+struct ReadError {
+    int error;
+    bool transient;  // try again later; otherwise the terminal is gone
+};
+
+constexpr std::array read_errors{
+    ReadError{EINTR, true},  ReadError{EAGAIN, true}, ReadError{EWOULDBLOCK, true},
+    ReadError{EIO, false},   ReadError{ENXIO, false},
+};
+
+// How long discarding waits, in all, for the rest of sequences on a
+// terminal that keeps sending.
+constexpr auto max_discard_wait = 8 * escape_delay;
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd, bool utf8)
-    : fd_(fd), utf8_(utf8), erase_(erase_byte_of(fd)), decoder_(erase_, utf8) {}
+TerminalKeyboard::TerminalKeyboard(int fd, bool utf8, Clock clock)
+    : fd_(fd),
+      utf8_(utf8),
+      erase_(erase_byte_of(fd)),
+      clock_(std::move(clock)),
+      decoder_(erase_, utf8) {}
 
-// One read of what is there; false when nothing was (or the terminal is gone).
+// One read of what is there; false when nothing was (or the terminal is
+// gone or failed). Once the poll has said there is something, a read of
+// nothing is the end of the terminal, never a reason to look again.
 bool TerminalKeyboard::read_once() {
     pollfd ready{fd_, POLLIN, 0};
     if (!present() || poll(&ready, 1, 0) <= 0) return false;
     std::array<std::uint8_t, 256> bytes{};
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
     if (count > 0) {
-        decoder_.feed(bytes.data(), static_cast<std::size_t>(count));
-        last_byte_ = std::chrono::steady_clock::now();
+        decoder_.feed(bytes.data(), static_cast<std::size_t>(count), clock_());
         return true;
     }
-    const bool hung_up = count == 0 ? (ready.revents & POLLHUP) != 0
-                                    : errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
-    if (hung_up) lost_ = true;
+    if (count == 0) {
+        state_ = State::gone;
+        return false;
+    }
+    const int error = errno;
+    const auto row = std::find_if(read_errors.begin(), read_errors.end(),
+                                  [&](const ReadError& r) { return r.error == error; });
+    if (row == read_errors.end()) state_ = State::failed;
+    else if (!row->transient) state_ = State::gone;
     return false;
 }
 
@@ -48,22 +73,21 @@ void TerminalKeyboard::collect() {
     while (const std::optional<Key> key = decoder_.next()) keys_.push_back(*key);
 }
 
-void TerminalKeyboard::read_available() {
+void TerminalKeyboard::read_all() {
     while (read_once()) collect();
 }
 
-int TerminalKeyboard::expiry_delay_ms() const {
-    if (!decoder_.pending()) return -1;
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - last_byte_)
-                            .count();
-    return waited >= escape_delay_ms ? 0 : escape_delay_ms - static_cast<int>(waited);
+void TerminalKeyboard::read_available() {
+    read_all();
+    decoder_.expire(clock_());
+    collect();
 }
 
-void TerminalKeyboard::expire() {
-    if (!decoder_.pending()) return;
-    if (const std::optional<Key> key = decoder_.expire()) keys_.push_back(*key);
-    collect();
+int TerminalKeyboard::expiry_delay_ms() const {
+    const std::optional<KeyTime> deadline = decoder_.deadline();
+    if (!deadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_());
+    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
 std::optional<Key> TerminalKeyboard::pop() {
@@ -74,11 +98,13 @@ std::optional<Key> TerminalKeyboard::pop() {
 }
 
 void TerminalKeyboard::discard_typed_ahead() {
-    for (int waits = 0; present(); ++waits) {
-        read_available();
-        if (!decoder_.pending() || waits == max_discard_waits) break;
+    const KeyTime give_up = clock_() + max_discard_wait;
+    for (;;) {
+        read_all();
+        const int delay = expiry_delay_ms();
+        if (!present() || delay <= 0 || clock_() >= give_up) break;
         pollfd more{fd_, POLLIN, 0};
-        if (poll(&more, 1, escape_delay_ms) <= 0) break;
+        if (poll(&more, 1, delay) == 0) break;  // the rest is not coming
     }
     decoder_ = KeyDecoder(erase_, utf8_);
     keys_.clear();

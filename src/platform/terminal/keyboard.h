@@ -3,9 +3,9 @@
 // waits for it (its fd and how long an unfinished sequence may wait).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "platform/terminal/key_decoder.h"
@@ -15,20 +15,29 @@ namespace quentora {
 
 class TerminalKeyboard {
 public:
-    // `fd`: the keyboard terminal, -1 when there is none.
-    TerminalKeyboard(int fd, bool utf8);
+    // The monotonic time the keys arrive at.
+    using Clock = std::function<KeyTime()>;
 
-    // There is a keyboard and it has not hung up.
-    bool present() const { return fd_ >= 0 && !lost_; }
+    // `fd`: the keyboard terminal, -1 when there is none.
+    TerminalKeyboard(int fd, bool utf8, Clock clock = KeyClock::now);
+
+    // There is a keyboard and its reads work.
+    bool present() const { return fd_ >= 0 && state_ == State::working; }
+    // The terminal went away: it hung up, or its reads say it is no more.
+    bool gone() const { return state_ == State::gone; }
+    // Its reads fail for another reason, for good.
+    bool failed() const { return state_ == State::failed; }
     int fd() const { return fd_; }
 
-    // Reads and decodes whatever the terminal has, without waiting.
+    // Reads and decodes whatever the terminal has, without waiting; then
+    // decides the bytes held for an unfinished sequence once their time is
+    // up. Reading comes first, so bytes that arrived while the program was
+    // busy still finish their key however late it looks.
     void read_available();
-    // How long the bytes held for an unfinished sequence may still wait for
-    // the rest, in ms; -1 when none are held.
+    // How long the held bytes may still wait for the rest, in ms, rounded
+    // up; -1 when none are held. The deadline is fixed by the last byte,
+    // so a wait that wakes early for something else does not move it.
     int expiry_delay_ms() const;
-    // The wait for the rest is over: decide the held bytes as they stand.
-    void expire();
 
     bool has_key() const { return !keys_.empty(); }
     void push(Key key) { keys_.push_back(key); }
@@ -38,16 +47,19 @@ public:
     void discard_typed_ahead();
 
 private:
+    enum class State : std::uint8_t { working, gone, failed };
+
     bool read_once();
+    void read_all();
     void collect();
 
     int fd_;
     bool utf8_;
     std::uint8_t erase_ = 0x7F;
-    bool lost_ = false;
+    State state_ = State::working;
+    Clock clock_;
     KeyDecoder decoder_;
     std::deque<Key> keys_;
-    std::chrono::steady_clock::time_point last_byte_{};
 };
 
 }  // namespace quentora

@@ -21,7 +21,10 @@ namespace {
 
 // xterm sends Alt+key as Esc and the key (metaSendsEscape), not with the
 // eighth bit set; the setting the user had is saved first and put back last.
-constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
+// The cursor keys go to normal mode too, in case another program left them
+// in application mode: plain arrows then come as CSI, and the SS3 forms
+// that PuTTY sends stay Ctrl arrows.
+constexpr std::string_view key_modes_on = "\x1b[?1036s\x1b[?1036h\x1b[?1l";
 constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
 
 // Raw mode: every key arrives as its bytes, one read at a time: no line
@@ -141,7 +144,7 @@ void restore_terminal() {
 void switch_meta_escape_on() {
     if (state.meta_sent && !state.meta_on) {
         state.meta_on = 1;
-        write_raw(state.display_fd, meta_escape_on);
+        write_raw(state.display_fd, key_modes_on);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_platform.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -95,26 +96,28 @@ void TerminalPlatform::show() {
 // ---- keyboard ----
 
 bool TerminalPlatform::key_waiting() {
-    if (!keyboard_.present()) return false;
+    if (!keyboard_.present()) return keyboard_.has_key();
     take_signals();
     keyboard_.read_available();
-    if (keyboard_.expiry_delay_ms() == 0) keyboard_.expire();
     return keyboard_.has_key();
 }
 
 Key TerminalPlatform::read_key() {
     // With no keyboard terminal line entry reads standard input, and the
     // key wait runs only when neither handle is redirected, so no key is
-    // ever asked for; Ctrl-Break is the answer that ends any wait. It is
-    // also the answer once the keyboard terminal has hung up.
+    // ever asked for; Ctrl-Break is the answer that ends any wait. A
+    // terminal that went away ends the program as its hang-up does (with
+    // hang-ups ignored, it is a device failure); one whose reads fail is a
+    // device failure. Keys read before either still come first.
     for (;;) {
         show();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
+        if (keyboard_.gone()) end_as_hung_up();
+        if (keyboard_.gone() || keyboard_.failed()) throw DeviceFailure{FileError::device_error};
         if (!keyboard_.present()) return ctrl_break;
-        const int delay = keyboard_.expiry_delay_ms();
-        const Wake wake = delay == 0 ? Wake::timeout : wait_for(keyboard_.fd(), delay);
-        if (wake == Wake::input) keyboard_.read_available();
-        if (wake == Wake::timeout) keyboard_.expire();
+        // Woken early by a signal or not, the held bytes' deadline stands.
+        wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms());
+        keyboard_.read_available();
     }
 }
 
@@ -160,6 +163,13 @@ std::vector<std::string> TerminalPlatform::environment() {
 }
 
 std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
+
+// Only ignoring SIGHUP (nohup) lets this return: the program then carries
+// on as for a terminal that failed.
+void TerminalPlatform::end_as_hung_up() {
+    stdout_.flush();
+    raise(SIGHUP);
+}
 
 void TerminalPlatform::exit_to_system(std::uint8_t) {
     stdout_.flush();

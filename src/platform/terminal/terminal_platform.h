@@ -82,6 +82,8 @@ private:
     void take_signals();
     // Brings the display up to date before the program waits.
     void show();
+    // The keyboard terminal is gone: end as a hang-up ends the program.
+    void end_as_hung_up();
 
     bool utf8_;
     bool stdout_console_;

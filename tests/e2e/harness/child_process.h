@@ -41,6 +41,9 @@ struct Command {
     // Runs in the child just before exec (e.g. to make system calls fail);
     // the child ends with 124 when it returns false.
     std::function<bool()> before_exec;
+    // False: the terminal is only standard input and output, not the
+    // program's controlling terminal, so its going away sends no SIGHUP.
+    bool controlling_terminal = true;
 };
 
 // A shell command line, for checking the harness itself.

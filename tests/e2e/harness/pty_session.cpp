@@ -120,7 +120,7 @@ PtySession::PtySession(const Command& command, int rows, int cols) : rows_(rows)
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (command.controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
         const int fds[3] = {command.stdin_path ? open_stdin(*command.stdin_path) : slave_,
                             command.stdout_path ? open_stdout(*command.stdout_path) : slave_,
                             slave_};
@@ -134,7 +134,7 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
     vterm_free(vt_);
 }
@@ -151,6 +151,12 @@ void PtySession::type(std::string_view bytes) {
 }
 
 void PtySession::send_signal(int sig) { kill(pid_, sig); }
+
+void PtySession::close_terminal() {
+    pump(0ms);
+    close(master_);
+    master_ = -1;
+}
 
 void PtySession::resize(int rows, int cols) {
     pump(0ms);

@@ -41,6 +41,9 @@ public:
     // ---- input ----
     void type(std::string_view bytes);  // raw bytes, e.g. "\x1b[D" for Left
     void send_signal(int sig);
+    // Closes the terminal's other side, as a terminal emulator that is
+    // closed or a connection that drops; the screen stays as it was.
+    void close_terminal();
     // The terminal takes a new size, as when its window is resized.
     void resize(int rows, int cols);
     // Bytes shown on the terminal by someone else (e.g. "\x1b[2J" from a
