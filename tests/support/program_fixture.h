@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/failure.h"
 #include "program/program.h"
@@ -28,8 +29,13 @@ int stop_of(Step&& step) {
     }
 }
 
-struct ScriptedProgram {
-    explicit ScriptedProgram(int width = 80, int rows = 25) : platform(width, rows), p(platform) {}
+// The program on a host of the tests: the scripted platform, or one built
+// on it.
+template <typename Host>
+struct ProgramOn {
+    template <typename... HostArguments>
+    explicit ProgramOn(HostArguments&&... arguments)
+        : platform(std::forward<HostArguments>(arguments)...), p(platform) {}
 
     // Redirection as the host reports it; adoption takes it over.
     void redirect(bool input, bool output) {
@@ -56,10 +62,12 @@ struct ScriptedProgram {
         EXPECT_EQ(p.console.screen.cursor_column, column);
     }
 
-    ScriptedPlatform platform;
+    Host platform;
     Program p;
     Console& console = p.console;
     Files& files = p.files;
 };
+
+using ScriptedProgram = ProgramOn<ScriptedPlatform>;
 
 }  // namespace quentora::test

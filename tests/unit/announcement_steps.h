@@ -21,14 +21,16 @@ inline std::vector<std::string> ten_lines(std::size_t length) {
     return lines;
 }
 
-// A program on the scripted platform whose failures end without waiting
-// for a key: its standard input is not the console.
-struct AnnouncementProgram : ScriptedProgram {
-    AnnouncementProgram() {
-        redirect(true, false);
-        adopt_display(console);
+// A program whose failures end without waiting for a key: its standard
+// input is not the console.
+template <typename Host = ScriptedPlatform>
+struct AnnouncementProgramOn : ProgramOn<Host> {
+    AnnouncementProgramOn() {
+        this->redirect(true, false);
+        adopt_display(this->console);
     }
 };
+using AnnouncementProgram = AnnouncementProgramOn<>;
 
 // Runs `step`; when it fails, the program ends as a run does. The failure
 // the end was left with (the last one reported), or 0 when it went through.

@@ -62,14 +62,7 @@ public:
 };
 
 // A program on that machine whose failures end without waiting for a key.
-struct PosixProgram {
-    PosixProgram() {
-        platform.stdin_console = false;
-        adopt_display(p.console);
-    }
-    PosixFilePlatform platform;
-    Program p{platform};
-};
+using PosixProgram = test::AnnouncementProgramOn<PosixFilePlatform>;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,7 +9,7 @@
 namespace quentora::test {
 
 struct ScreenDisplay : ScriptedProgram {
-    using ScriptedProgram::ScriptedProgram;
+    using ProgramOn::ProgramOn;
 
     // The whole text of a display row, trailing blanks kept, and its
     // attribute at a column.
