@@ -61,8 +61,8 @@ using Arg = std::optional<int>;
 void adopt_display(Console& c);
 
 // Every operation below that touches the display first runs the first
-// screen operation, once per run. Out-of-range arguments end the program
-// with "Illegal function call".
+// screen operation, once per run. Out-of-range arguments fail with
+// Failure::illegal_function_call, before anything changes.
 void clear_screen(Console& c, Arg mode = {});
 void locate_cursor(Console& c, Arg row = {}, Arg column = {}, Arg visible = {}, Arg start = {},
                    Arg stop = {});

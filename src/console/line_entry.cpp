@@ -59,7 +59,7 @@ void leave_at_end_of_line(Console& c, EntryDisplay& display, const LineEditor& e
     fail(Failure::input_past_end_of_file);
 }
 
-// Keys until Enter; Break and the end of input do not come back.
+// Keys until Enter; the break command and the end of input throw.
 void edit(Console& c, LineEditor& editor, EntryDisplay& display) {
     for (;;) {
         if (!c.screen.input_redirected && !c.platform.key_waiting()) editor.put_group();
