@@ -1,6 +1,7 @@
 // For any video memory contents, and any change between two frames, the
 // bytes sent to the terminal hold no control function but the renderer's
-// own: cursor moves, erasing the display, SGR, cursor visibility and style.
+// own: cursor moves, erasing the display and lines, scrolling within a
+// region, SGR, cursor visibility and style.
 // libvterm's parser tells each function apart.
 #include <vterm.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
 
@@ -21,7 +23,7 @@ bool allowed_csi(const char* leader, const long args[], int argc, const char* in
     if (!lead.empty()) return false;
     if (mid == " ") return command == 'q';
     if (!mid.empty()) return false;
-    return std::strchr("HABCDGdfJKm", command) != nullptr;
+    return std::strchr("HABCDGdfJKmr", command) != nullptr;
 }
 
 int on_text(const char*, std::size_t, void*) { return 1; }
@@ -64,10 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderer.invalidate();
     std::string out;
     std::size_t i = 1;
-    // Each frame: up to 64 cell writes (position, character, attribute), then a render.
+    // Each frame: up to 64 cell writes (position, character, attribute) or
+    // scrolls of whole rows (a position from F000h), then a render.
     while (i + 4 <= size) {
         for (int n = 0; n < 64 && i + 4 <= size; ++n, i += 4) {
-            const int cell = (data[i] | data[i + 1] << 8) % (80 * 25);
+            const int where = data[i] | data[i + 1] << 8;
+            if (where >= 0xF000) {
+                const auto top = static_cast<std::uint8_t>(data[i + 2] % 25);
+                const auto bottom = static_cast<std::uint8_t>(top + data[i + 3] % (25 - top));
+                video.scroll_up(quentora::Window{top, 0, bottom, 79}, 1 + (where & 3), data[i + 3]);
+                continue;
+            }
+            const int cell = where % (80 * 25);
             video.at(cell / 80, cell % 80) = quentora::Cell{data[i + 2], data[i + 3]};
         }
         const quentora::CursorState cursor{data[i - 4] % 25, data[i - 3] % 80,

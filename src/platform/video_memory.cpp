@@ -6,15 +6,42 @@
 
 namespace quentora {
 
-VideoMemory::VideoMemory(int width, int rows) : width_(width), rows_(rows), cells_(width * rows) {}
+VideoMemory::VideoMemory(int width, int rows)
+    : width_(width), rows_(rows), cells_(width * rows), row_stamps_(rows) {
+    touch_all();
+}
+
+VideoMemory::VideoMemory(const VideoMemory& other)
+    : width_(other.width_), rows_(other.rows_), cells_(other.cells_), row_stamps_(other.rows_) {
+    touch_all();
+}
+
+VideoMemory& VideoMemory::operator=(const VideoMemory& other) {
+    width_ = other.width_;
+    rows_ = other.rows_;
+    cells_ = other.cells_;
+    row_stamps_.assign(rows_, 0);
+    scroll_count_ = 0;
+    touch_all();
+    return *this;
+}
+
+void VideoMemory::touch_all() {
+    for (int row = 0; row < rows_; ++row) touch(row);
+}
 
 void VideoMemory::resize(int width, int rows) {
     width_ = width;
     rows_ = rows;
     cells_.assign(width * rows, Cell{});
+    row_stamps_.assign(rows, 0);
+    touch_all();
 }
 
-void VideoMemory::fill(Cell cell) { std::fill(cells_.begin(), cells_.end(), cell); }
+void VideoMemory::fill(Cell cell) {
+    std::fill(cells_.begin(), cells_.end(), cell);
+    touch_all();
+}
 
 void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
     const int top = w.top, bottom = std::min<int>(w.bottom, rows_ - 1);
@@ -28,11 +55,15 @@ void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
             at(row, col) = from <= bottom ? at(from, col) : Cell{' ', attr};
         }
     }
+    if (left != 0 || right != width_ - 1 || lines == height) return;
+    scrolls_[scroll_count_++ % kept_scrolls] = RowScroll{last_stamp, top, bottom, lines, attr};
 }
 
 void VideoMemory::write_repeated(int row, int col, Cell cell, int count) {
-    for (int i = index(row, col); count > 0 && i < static_cast<int>(cells_.size()); ++i, --count)
+    for (int i = index(row, col); count > 0 && i < static_cast<int>(cells_.size()); ++i, --count) {
         cells_[i] = cell;
+        touch(i / width_);
+    }
 }
 
 bool teletype(VideoMemory& video, TeletypeCursor& cursor, std::uint8_t byte) {

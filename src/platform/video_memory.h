@@ -1,8 +1,11 @@
 // Text video memory: a grid of character cells, each a character byte and
 // an attribute byte, with the BIOS operations every display implementation
-// shares (scrolling, blanking, teletype output).
+// shares (scrolling, blanking, teletype output). It notes which rows changed
+// and the latest scrolls, so that whatever shows it can bring a picture up
+// to date in proportion to what changed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,15 +19,33 @@ struct Cell {
 
 struct Window;
 
+// A scroll of whole rows (every column) up by `lines`, 1 or more.
+struct RowScroll {
+    std::uint64_t stamp = 0;  // when it happened, in change stamps
+    int top = 0;
+    int bottom = 0;
+    int lines = 0;
+    std::uint8_t fill_attr = 0x07;
+};
+
 class VideoMemory {
 public:
     VideoMemory(int width, int rows);
+    // A copy counts as changed everywhere: whoever watched the old contents
+    // must look at every row again.
+    VideoMemory(const VideoMemory& other);
+    VideoMemory& operator=(const VideoMemory& other);
 
     int width() const { return width_; }
     int rows() const { return rows_; }
 
-    Cell& at(int row, int col) { return cells_[index(row, col)]; }
+    // Writable access counts as a change of the row.
+    Cell& at(int row, int col) {
+        touch(row);
+        return cells_[index(row, col)];
+    }
     const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
+    const Cell* row_cells(int row) const { return &cells_[index(row, 0)]; }
     const std::vector<Cell>& cells() const { return cells_; }
 
     void resize(int width, int rows);
@@ -34,12 +55,28 @@ public:
     // `count` copies of a cell from (row, col), continuing on the next rows.
     void write_repeated(int row, int col, Cell cell, int count);
 
+    // Change stamps grow with every change of any video memory; a row's
+    // stamp is that of its latest change.
+    std::uint64_t stamp() const { return last_stamp; }
+    std::uint64_t row_stamp(int row) const { return row_stamps_[row]; }
+    // The latest scrolls of whole rows, oldest first; only the last few are
+    // kept, so a watcher that missed more must compare every changed row.
+    static constexpr int kept_scrolls = 4;
+    int scroll_count() const { return scroll_count_; }
+    const RowScroll& scroll(int n) const { return scrolls_[n % kept_scrolls]; }
+
 private:
     int index(int row, int col) const { return row * width_ + col; }
+    void touch(int row) { row_stamps_[row] = ++last_stamp; }
+    void touch_all();
 
+    static inline std::uint64_t last_stamp = 0;
     int width_;
     int rows_;
     std::vector<Cell> cells_;
+    std::vector<std::uint64_t> row_stamps_;
+    std::array<RowScroll, kept_scrolls> scrolls_{};
+    int scroll_count_ = 0;  // scrolls ever made
 };
 
 // DOS console output through the BIOS teletype: prints at the cursor,

@@ -1,6 +1,7 @@
 // The entry screen as a user sees it on a terminal, and what the typed keys
 // leave in the announcement file.
 #include <algorithm>
+#include <csignal>
 #include <sstream>
 
 #include "harness/e2e_fixture.h"
@@ -136,6 +137,54 @@ TEST_F(E2eEntryScreen, CharactersOutsideAsciiShowAsTheirGlyphsAndAreStoredAsPcBy
     EXPECT_EQ(t.line(7), " 1:caf\xc3\xa9");        // é
     EXPECT_EQ(t.line(8), " 2:x\xe2\x98\xba" "y");  // ☺
     EXPECT_EQ(announcement(), "caf\x82\r\nx\x01y\r\n" + records(std::vector<std::string>(8, "")));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Each row as its text, then each cell's colours as two hex digits, the
+// foreground only where something shows.
+std::vector<std::string> cells(const PtySession& t) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::vector<std::string> rows;
+    for (int row = 1; row <= t.rows(); ++row) {
+        std::string colours;
+        for (int col = 1; col <= t.cols(); ++col) {
+            const bool blank = t.glyph(row, col) == U' ' || t.glyph(row, col) == 0;
+            colours += blank ? '-' : hex[t.fg(row, col) & 15];
+            colours += hex[t.bg(row, col) & 15];
+        }
+        rows.push_back(t.line(row) + " | " + colours);
+    }
+    return rows;
+}
+
+// Lines long enough to scroll the entry screen several times: what the
+// terminal then shows, row by row, is what a repaint from nothing shows.
+TEST_F(E2eEntryScreen, ScrolledScreenIsWhatARepaintShows) {
+    PtySession t(Command{});
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    for (char letter : std::string("abcde")) {
+        t.type(std::string(255, letter) + "\r");
+        t.settle(50ms);
+    }
+    t.type(std::string(100, 'f'));
+    ASSERT_TRUE(t.wait_for([&] { return t.line(t.cursor().row).find(std::string(20, 'f')) != std::string::npos; },
+                           "the sixth line typed"));
+    t.settle();
+    EXPECT_EQ(t.line(1).find("Marquelle"), std::string::npos);  // scrolled away
+    const std::vector<std::string> scrolled = cells(t);
+    const Pos cursor = t.cursor();
+    const std::size_t sent = t.output().size();
+    t.send_signal(SIGWINCH);  // the terminal "changed size": a repaint from nothing
+    ASSERT_TRUE(t.wait_for([&] { return t.output().size() > sent; }, "the repaint"));
+    t.settle();
+    const std::vector<std::string> repainted = cells(t);
+    for (int row = 0; row < t.rows(); ++row) EXPECT_EQ(repainted[row], scrolled[row]) << "row " << row + 1;
+    EXPECT_EQ(t.cursor(), cursor);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/platform.h"
 #include "platform/terminal/renderer.h"
 
 namespace quentora {
@@ -29,13 +30,13 @@ std::string hex(unsigned value) {
 }
 
 // The first byte the terminal must never receive: a control other than
-// ESC, CR and BS, DEL, malformed UTF-8, a C1 code point, or any 8-bit byte
+// ESC, CR, LF and BS, DEL, malformed UTF-8, a C1 code point, or any 8-bit byte
 // when the output is ASCII.
 std::string forbidden_byte(const std::string& out, bool utf8) {
     for (std::size_t i = 0; i < out.size();) {
         const auto b = static_cast<std::uint8_t>(out[i]);
         const std::string at = " at offset " + std::to_string(i);
-        if ((b < 0x20 && b != 0x1B && b != '\r' && b != '\b') || b == 0x7F) return "control " + hex(b) + at;
+        if ((b < 0x20 && b != 0x1B && b != '\r' && b != '\n' && b != '\b') || b == 0x7F) return "control " + hex(b) + at;
         if (b < 0x80) { ++i; continue; }
         if (!utf8) return "8-bit byte " + hex(b) + at;
         const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
@@ -117,10 +118,14 @@ public:
         renderer.set_terminal_size(cols, rows);
     }
 
+    // Video memory that scrolled since the last frame may make the terminal
+    // scroll as well; any other scroll is a fault.
     std::string render(const VideoMemory& video, const CursorState& cursor) {
         std::string out;
         renderer.render(video, cursor, out);
         terminal.feed(out);
+        if (video.scroll_count() != scrolls_seen_) terminal.scrolled = 0;
+        scrolls_seen_ = video.scroll_count();
         EXPECT_EQ(forbidden_byte(out, utf8_), "");
         EXPECT_EQ(first_difference(video, cursor), "");
         return out;
@@ -166,6 +171,7 @@ public:
 
     bool utf8_;
     int cols_, rows_;
+    int scrolls_seen_ = 0;
     Renderer renderer;
     Terminal terminal;
 };
@@ -189,6 +195,11 @@ constexpr auto block = CursorStyle::block;
 constexpr auto terminal_default = CursorStyle::terminal_default;
 
 void nothing(VideoMemory&) {}
+
+// Whole rows, every column of the 80-column display.
+Window rows(int top, int bottom) {
+    return Window{static_cast<std::uint8_t>(top), 0, static_cast<std::uint8_t>(bottom), 79};
+}
 
 Cell cell(int ch, int attr) { return Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr)}; }
 
@@ -276,6 +287,42 @@ const Edit edits[] = {
          h.resize(60, 20);
          h.resize(80, 25);
      }},
+    {"ViewPortScrollsAboveTheFunctionKeyRow", 80, 25, mixed_screen,
+     [](VideoMemory& v) {
+         v.scroll_up(rows(0, 23), 1, 0x17);
+         put(v, 23, 0, "new bottom line", 0x1E);
+     },
+     {23, 79, underline}, {23, 15, underline}},
+    {"ScrollInTheMiddleByTwo", 80, 25, every_byte, [](VideoMemory& v) { v.scroll_up(rows(6, 15), 2, 0x1F); },
+     {0, 0, hidden}, {15, 0, block}},
+    {"ScrollsAfterWritesAndWritesAfterScrolls", 80, 25, mixed_screen,
+     [](VideoMemory& v) {
+         put(v, 20, 0, "written before", 0x0E);
+         v.scroll_up(rows(0, 24), 1, 0x07);
+         put(v, 24, 0, "and after", 0x0A);
+         v.scroll_up(rows(3, 24), 3, 0x4F);
+     },
+     {12, 30, underline}, {24, 9, underline}},
+    {"MoreScrollsThanVideoMemoryKeeps", 80, 25, every_attribute,
+     [](VideoMemory& v) {
+         for (int n = 0; n < 7; ++n) {
+             v.scroll_up(rows(0, 23), 1, static_cast<std::uint8_t>(n * 0x10 + 7));
+             put(v, 23, n, "line", 0x0B);
+         }
+     },
+     {0, 0, hidden}, {23, 4, underline}},
+    {"ScrollOnALargerTerminal", 100, 30, mixed_screen,
+     [](VideoMemory& v) {
+         v.scroll_up(rows(0, 24), 1, 0x07);
+         v.scroll_up(rows(5, 20), 1, 0x17);
+     },
+     {24, 79, block}, {24, 0, block}},
+    {"ScrollOnASmallerTerminal", 60, 20, every_byte, [](VideoMemory& v) { v.scroll_up(rows(0, 23), 2, 0x07); },
+     {0, 0, hidden}, {18, 59, underline}},
+    {"ScrollAfterTheTerminalShrank", 80, 25, mixed_screen, [](VideoMemory& v) { v.scroll_up(rows(1, 24), 1, 0x30); },
+     {12, 30, underline}, {19, 0, underline}, [](Harness& h) { h.resize(70, 20); }},
+    {"NarrowScrollIsNotTheTerminals", 80, 25, every_byte,
+     [](VideoMemory& v) { v.scroll_up(Window{10, 5, 20, 70}, 1, 0x07); }, {0, 0, hidden}, {20, 5, underline}},
     {"UnknownTerminalSizeTakesTheDisplays", 80, 25, mixed_screen, [](VideoMemory& v) { v.at(24, 79).ch = '+'; },
      {0, 0, hidden}, {24, 79, underline}, [](Harness& h) { h.renderer.set_terminal_size(0, 0); }},
 };
@@ -315,6 +362,12 @@ TEST_P(RandomFrames, StayInStepWithTheTerminal) {
             const int start = pick(80 * 25), length = 1 + pick(pick(4) ? 8 : 120);
             const Cell run{chars[pick(std::size(chars))], attrs[pick(std::size(attrs))]};
             video.write_repeated(start / 80, start % 80, run, length);
+        }
+        if (pick(4) == 0) {
+            const int top = pick(25), bottom = top + pick(25 - top);
+            const auto right = static_cast<std::uint8_t>(pick(5) ? 79 : pick(80));
+            video.scroll_up(Window{static_cast<std::uint8_t>(top), 0, static_cast<std::uint8_t>(bottom), right},
+                            1 + pick(3), attrs[pick(std::size(attrs))]);
         }
         if (frame % 60 == 59) trip.scramble();
         trip.render(video, CursorState{pick(25), pick(80), styles[pick(4)]});
@@ -365,6 +418,61 @@ TEST(RendererBudget, TypingAtTheEndOfALineCostsOneByte) {
     trip.render(video, {6, 6, underline});
     video.at(6, 6) = Cell{'d', 0x0A};
     EXPECT_EQ(trip.render(video, {6, 7, underline}), "d");
+}
+
+// The 77th character behind the prompt on the bottom row of the view port:
+// it goes into the last column, the view port scrolls, the cursor shows at
+// the start of the new row. The terminal scrolls, nothing is sent again.
+TEST(RendererBudget, TypingThatScrollsTheViewPortCostsAtMost32Bytes) {
+    for (int view_top : {0, 7}) {
+        Harness trip(true);
+        VideoMemory video(80, 25);
+        entry_screen(video);
+        put(video, 24, 0, "1=help 2=save", 0x70);
+        trip.render(video, {23, 3, underline});
+        put(video, 23, 0, " 9:" + std::string(76, 'q'), 0x0A);
+        trip.render(video, {23, 79, underline});
+        video.at(23, 79) = Cell{'q', 0x0A};
+        video.scroll_up(rows(view_top, 23), 1, 0x07);
+        const std::string out = trip.render(video, {23, 0, underline});
+        EXPECT_LE(out.size(), 32u) << view_top << ": " << testing::PrintToString(out);
+    }
+}
+
+// A row that loses its text to blanks is erased to its end in one go.
+TEST(RendererBudget, ABlankedTailIsErasedToTheEndOfTheLine) {
+    Harness trip(true);
+    VideoMemory video(80, 25);
+    put(video, 6, 0, " 1:" + std::string(70, 'w'), 0x0A);
+    trip.render(video, {6, 73, underline});
+    put(video, 6, 3, std::string(70, ' '), 0x0A);
+    EXPECT_EQ(trip.render(video, {6, 3, underline}), "\x1b[70D\x1b[K");
+}
+
+// A bell goes out with the cells it follows, the cursor as it is.
+TEST(RendererBudget, PaintingLeavesTheCursorAlone) {
+    Harness trip(true);
+    VideoMemory video(80, 25);
+    entry_screen(video);
+    trip.render(video, on_prompt);
+    std::string out;
+    trip.renderer.paint(video, out);
+    EXPECT_EQ(out, "");
+    video.at(6, 3) = Cell{'z', 0x0A};
+    trip.renderer.paint(video, out);
+    EXPECT_EQ(out, "z");
+}
+
+// Nothing is sized by what the terminal reports beyond the display.
+TEST(RendererBudget, AHugeTerminalCostsNoMoreThanTheDisplay) {
+    Renderer renderer(true);
+    renderer.set_terminal_size(65535, 65535);
+    VideoMemory video(80, 25);
+    entry_screen(video);
+    std::string out;
+    renderer.render(video, on_prompt, out);
+    EXPECT_NE(out.find("Marquelle"), std::string::npos);
+    EXPECT_LE(out.size(), 600u);
 }
 
 TEST(RendererBudget, InsertingBeforeATenCharacterTailCostsAtMost16Bytes) {

@@ -104,9 +104,30 @@ TEST_F(TerminalKeyboardTest, AKeyboardThatHangsUpIsGoneButItsKeysStay) {
     type("z");
     hang_up();
     keyboard_.read_available();
+    EXPECT_EQ(keys(), (std::vector<Key>{{'z', 0x2C}}));
+    keyboard_.read_available();
     EXPECT_FALSE(keyboard_.present());
     EXPECT_TRUE(keyboard_.gone());
-    EXPECT_EQ(keys(), (std::vector<Key>{{'z', 0x2C}}));
+}
+
+// Keys typed ahead stay in the terminal until the decoded ones are taken,
+// and a key whose bytes straddle two reads still comes whole.
+TEST_F(TerminalKeyboardTest, ReadsOnlyOnceTheDecodedKeysAreTaken) {
+    const std::string paste = std::string(300, 'a') + "\x1b[D";  // past one read
+    type(paste);
+    keyboard_.read_available();
+    const std::size_t first = keys().size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 300u);
+    type("b");
+    std::vector<Key> rest = keys();
+    while (keyboard_.read_available(), keyboard_.has_key()) {
+        const std::vector<Key> more = keys();
+        rest.insert(rest.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(first + rest.size(), 302u);
+    EXPECT_EQ(rest[rest.size() - 2], (Key{0xE0, 0x4B}));
+    EXPECT_EQ(rest.back(), (Key{'b', 0x30}));
 }
 
 enum class Outcome { working, gone, failed, not_set_up };

@@ -11,6 +11,10 @@ namespace quentora {
 
 namespace {
 
+// Output held for one write at most; a frame of the largest display in
+// colour is below it.
+constexpr std::size_t frame_bound = 32 * 1024;
+
 int open_display_terminal(bool& own) {
     own = false;
     if (is_terminal(STDOUT_FILENO)) return STDOUT_FILENO;
@@ -72,10 +76,14 @@ void TerminalDisplay::set_cursor_position(std::uint8_t row, std::uint8_t col) {
     cursor_.col = std::min<int>(col, memory_.width() - 1);
 }
 
+// The bell is one byte behind the cells that had changed when it rang;
+// the cursor is left alone. Bells pile up while keys keep coming, so past a
+// bound they go out without waiting for the next frame.
 void TerminalDisplay::console_write(std::uint8_t byte) {
     if (!teletype(memory_, cursor_, byte) || fd_ < 0) return;
-    renderer_.render(memory_, cursor_state(), frame_);
+    renderer_.paint(memory_, frame_);
     frame_ += '\a';
+    if (frame_.size() >= frame_bound) send_frame();
 }
 
 void TerminalDisplay::terminal_resized() {
@@ -91,7 +99,11 @@ CursorState TerminalDisplay::cursor_state() const {
 void TerminalDisplay::render() {
     if (fd_ < 0) return;
     renderer_.render(memory_, cursor_state(), frame_);
-    write_all(fd_, frame_);
+    send_frame();
+}
+
+void TerminalDisplay::send_frame() {
+    if (!frame_.empty()) write_all(fd_, frame_);
     frame_.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/terminal/renderer.h"
@@ -31,6 +32,8 @@ public:
     // DOS console output at the BIOS cursor; a bell goes out with the next
     // frame, after what was on the display when it rang.
     void console_write(std::uint8_t byte);
+    // Bytes for the terminal that go out ahead of the next frame, in its write.
+    void send_with_next_frame(std::string_view bytes) { frame_ += bytes; }
 
     // The terminal changed size; the display keeps its own.
     void terminal_resized();
@@ -44,6 +47,7 @@ public:
 
 private:
     CursorState cursor_state() const;
+    void send_frame();
 
     int fd_ = -1;
     bool own_fd_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "platform/terminal/standard_handles.h"
 #include "platform/terminal/terminal_platform.h"
@@ -17,6 +18,9 @@ int run_on_host(HostedProgram program) {
     try {
         TerminalPlatform platform;
         return program(platform);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quentora: out of memory\n", stderr);
+        return 255;
     } catch (const DeviceFailure&) {
         // Reached only when the program has not reported it itself.
         std::fputs("quentora: Device I/O error on the terminal\n", stderr);

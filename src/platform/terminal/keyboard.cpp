@@ -73,12 +73,22 @@ void TerminalKeyboard::collect() {
     while (const std::optional<Key> key = decoder_.next()) keys_.push_back(*key);
 }
 
-void TerminalKeyboard::read_all() {
-    while (read_once()) collect();
+void TerminalKeyboard::drop_all() {
+    while (read_once()) {
+        collect();
+        keys_.clear();
+    }
 }
 
+// Bounded: the terminal is read only once every decoded key has been taken,
+// so an endless paste waits in the terminal, not here. Reading on while no
+// whole key came keeps a key whose bytes straddle two reads together; held
+// bytes are decided only when the terminal has nothing more.
 void TerminalKeyboard::read_available() {
-    read_all();
+    if (has_key()) return;
+    bool more = true;
+    while (!has_key() && (more = read_once())) collect();
+    if (more) return;
     decoder_.expire(clock_());
     collect();
 }
@@ -100,7 +110,7 @@ std::optional<Key> TerminalKeyboard::pop() {
 void TerminalKeyboard::discard_typed_ahead() {
     const KeyTime give_up = clock_() + max_discard_wait;
     for (;;) {
-        read_all();
+        drop_all();
         const int delay = expiry_delay_ms();
         if (!present() || delay <= 0 || clock_() >= give_up) break;
         pollfd more{fd_, POLLIN, 0};

@@ -29,10 +29,12 @@ public:
     bool failed() const { return state_ == State::failed; }
     int fd() const { return fd_; }
 
-    // Reads and decodes whatever the terminal has, without waiting; then
-    // decides the bytes held for an unfinished sequence once their time is
-    // up. Reading comes first, so bytes that arrived while the program was
-    // busy still finish their key however late it looks.
+    // Once every decoded key has been taken: reads and decodes what the
+    // terminal has, without waiting, until that makes a key or runs out;
+    // then, when it ran out, decides the bytes held for an unfinished
+    // sequence once their time is up. Reading comes first, so bytes that
+    // arrived while the program was busy still finish their key however
+    // late it looks.
     void read_available();
     // How long the held bytes may still wait for the rest, in ms, rounded
     // up; -1 when none are held. The deadline is fixed by the last byte,
@@ -50,7 +52,7 @@ private:
     enum class State : std::uint8_t { working, gone, failed };
 
     bool read_once();
-    void read_all();
+    void drop_all();  // reads what the terminal holds and drops its keys
     void collect();
 
     int fd_;

@@ -98,10 +98,14 @@ int shape_param(CursorStyle style) {
 Renderer::Renderer(bool utf8) {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        if (utf8)
-            append_utf8(glyphs_[code], cp437_to_unicode(byte));
-        else
-            glyphs_[code] = std::string(1, cp437_ascii(byte));
+        std::string bytes(1, cp437_ascii(byte));
+        if (utf8) {
+            bytes.clear();
+            append_utf8(bytes, cp437_to_unicode(byte));
+        }
+        Glyph& glyph = glyphs_[code];
+        glyph.size = static_cast<std::uint8_t>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
     }
 }
 
@@ -125,20 +129,33 @@ void Renderer::release(std::string& out) {
 }
 
 void Renderer::render(const VideoMemory& video, const CursorState& cursor, std::string& out) {
-    const int cols = term_cols_ > 0 ? term_cols_ : video.width();
-    const int rows = term_rows_ > 0 ? term_rows_ : video.rows();
-    if (!valid_ || cols != cols_ || rows != rows_) clear_terminal(cols, rows, out);
+    fit_picture(video, out);
     if (cursor.style == CursorStyle::hidden && visible_ != 0) {
         out += "\x1b[?25l";
         visible_ = 0;
     }
-    for (int row = 0; row < rows_; ++row) paint_row(video, row, out);
+    paint(video, out);
     place_cursor(video, cursor, out);
 }
 
-// Outside the display the terminal should look as it does after a clear.
-Cell Renderer::target(const VideoMemory& video, int row, int col) const {
-    return row < video.rows() && col < video.width() ? video.at(row, col) : cleared;
+void Renderer::paint(const VideoMemory& video, std::string& out) {
+    fit_picture(video, out);
+    if (source_ == &video) follow_scrolls(video, out);
+    for (int row = 0; row < rows_; ++row)
+        if (source_ != &video || video.row_stamp(row) > seen_stamp_) paint_row(video, row, out);
+    source_ = &video;
+    seen_stamp_ = video.stamp();
+}
+
+// The picture covers only where terminal and display overlap: beyond the
+// display the terminal keeps the blanks of the clear.
+void Renderer::fit_picture(const VideoMemory& video, std::string& out) {
+    const int cols = std::min(term_cols_ > 0 ? term_cols_ : video.width(), video.width());
+    const int rows = std::min(term_rows_ > 0 ? term_rows_ : video.rows(), video.rows());
+    if (valid_ && cols == cols_ && rows == rows_) return;
+    clear_terminal(cols, rows, out);
+    wider_ = term_cols_ > video.width();
+    source_ = nullptr;
 }
 
 // Relies on background colour erase: the clear leaves blanks in grey on black.
@@ -155,14 +172,82 @@ void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     valid_ = true;
 }
 
+void Renderer::follow_scrolls(const VideoMemory& video, std::string& out) {
+    const int count = video.scroll_count();
+    for (int n = std::max(0, count - VideoMemory::kept_scrolls); n < count; ++n)
+        if (video.scroll(n).stamp > seen_stamp_) scroll_terminal(video.scroll(n), out);
+}
+
+// Scrolls the rows on the terminal as video memory scrolled them, within a
+// scroll region unless they are the whole terminal, and shifts the picture
+// to match. The rows that come in are blanks in the current colours, which
+// beyond the display must be those of the clear.
+void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
+    const int top = scroll.top, bottom = std::min(scroll.bottom, rows_ - 1);
+    const int lines = scroll.lines;
+    if (top + lines > bottom) return;
+    // Only the background shows on the blanks: change nothing else.
+    const int fill = attr_ < 0 ? scroll.fill_attr : (attr_ & ~0x70) | (scroll.fill_attr & 0x70);
+    if (wider_ && background(fill) != background(cleared.attr)) return;
+    if (fill != attr_) set_attr(fill, out);
+    const bool whole = top == 0 && bottom == (term_rows_ > 0 ? term_rows_ : rows_) - 1;
+    if (!whole) out += "\x1b[" + (top == 0 ? std::string() : std::to_string(top + 1)) + ';' +
+                       std::to_string(bottom + 1) + 'r';
+    out += absolute_move(bottom, 0) + std::string(static_cast<std::size_t>(lines), '\n');
+    cur_row_ = bottom;
+    cur_col_ = 0;
+    // Leaving the region homes the cursor on some terminals, not on others.
+    if (!whole) {
+        out += "\x1b[r";
+        cur_row_ = cur_col_ = -1;
+    }
+    const auto row_start = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * cols_; };
+    std::copy(row_start(top + lines), row_start(bottom + 1), row_start(top));
+    std::fill(row_start(bottom + 1 - lines), row_start(bottom + 1), Cell{' ', static_cast<std::uint8_t>(attr_)});
+}
+
 void Renderer::paint_row(const VideoMemory& video, int row, std::string& out) {
+    const Cell* want = video.row_cells(row);
+    if (std::equal(want, want + cols_, &shown(row, 0))) return;
+    const int tail = blank_tail(video, row);
     for (int col = 0; col < cols_; ++col) {
         const Cell cell = target(video, row, col);
         if (looks_same(shown(row, col), cell)) continue;
+        if (col >= tail && erase_tail(video, row, col, out)) return;
         move_to(video, row, col, out);
         if (!fits(cell, attr_)) set_attr(is_blank(cell.ch) ? attr_for_blank(video, row, col, cell) : cell.attr, out);
         write_cell(row, col, cell, out);
     }
+}
+
+// Where the blanks on one background that end the row begin; cols_ when
+// the row ends in text.
+int Renderer::blank_tail(const VideoMemory& video, int row) const {
+    const Cell last = target(video, row, cols_ - 1);
+    int col = cols_;
+    while (col > 0) {
+        const Cell cell = target(video, row, col - 1);
+        if (!is_blank(cell.ch) || background(cell.attr) != background(last.attr)) break;
+        --col;
+    }
+    return col;
+}
+
+// The rest of the row is to hold only blanks on one background: erase to
+// the end of the line when that is shorter than writing the blanks. Beyond
+// the display the erase must leave the blanks of the clear.
+bool Renderer::erase_tail(const VideoMemory& video, int row, int col, std::string& out) {
+    const Cell blank = target(video, row, col);
+    int differing = 0;
+    for (int c = col; c < cols_; ++c) differing += looks_same(shown(row, c), target(video, row, c)) ? 0 : 1;
+    constexpr int erase_bytes = 3;
+    if (differing <= erase_bytes) return false;
+    if (wider_ && background(blank.attr) != background(cleared.attr)) return false;
+    move_to(video, row, col, out);
+    if (!fits(blank, attr_)) set_attr(blank.attr, out);
+    out += "\x1b[K";
+    std::fill(&shown(row, col), &shown(row, 0) + cols_, Cell{' ', static_cast<std::uint8_t>(attr_)});
+    return true;
 }
 
 // Any colours with the blank's background will do; take those of the next
@@ -199,7 +284,7 @@ int Renderer::rewrite_cost(const VideoMemory& video, int row, int col, int limit
     for (int c = cur_col_; c < col; ++c) {
         const Cell cell = target(video, row, c);
         if (!fits(cell, attr_)) return -1;
-        cost += static_cast<int>(glyphs_[cell.ch].size());
+        cost += glyphs_[cell.ch].size;
         if (cost >= limit) return -1;
     }
     return cost;
@@ -213,7 +298,8 @@ void Renderer::set_attr(int attr, std::string& out) {
 // After the last column the terminal's cursor waits for a deferred wrap,
 // which terminals handle differently: take its position as unknown.
 void Renderer::write_cell(int row, int col, Cell cell, std::string& out) {
-    out += glyphs_[cell.ch];
+    const Glyph& glyph = glyphs_[cell.ch];
+    out.append(glyph.bytes.data(), glyph.size);
     shown(row, col) = Cell{cell.ch, static_cast<std::uint8_t>(attr_)};
     cur_row_ = row;
     cur_col_ = col + 1;

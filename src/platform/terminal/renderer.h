@@ -1,5 +1,8 @@
 // Brings a terminal from what it shows to what video memory holds, sending
 // only the cells that differ, with the fewest cursor moves and SGR changes.
+// It looks only at the rows video memory changed since the last frame, lets
+// the terminal scroll where video memory scrolled whole rows, and keeps its
+// picture no larger than the display, whatever size the terminal reports.
 // Pure: it appends bytes to a string, the caller writes them in one go.
 #pragma once
 
@@ -33,6 +36,8 @@ public:
     void invalidate();
     // Appends what brings the terminal to `video` with the cursor as given.
     void render(const VideoMemory& video, const CursorState& cursor, std::string& out);
+    // Only the cells: the cursor is left as it is, shown or hidden.
+    void paint(const VideoMemory& video, std::string& out);
     // Appends what gives the terminal back: default colours, cursor shown
     // in its default style. What is on the display stays.
     void release(std::string& out);
@@ -41,10 +46,21 @@ public:
     static std::string restore_sequence();
 
 private:
-    Cell target(const VideoMemory& video, int row, int col) const;
+    // A glyph's bytes, at most four (UTF-8).
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0;
+    };
+
+    Cell target(const VideoMemory& video, int row, int col) const { return video.row_cells(row)[col]; }
     Cell& shown(int row, int col) { return shown_[row * cols_ + col]; }
+    void fit_picture(const VideoMemory& video, std::string& out);
     void clear_terminal(int cols, int rows, std::string& out);
+    void follow_scrolls(const VideoMemory& video, std::string& out);
+    void scroll_terminal(const RowScroll& scroll, std::string& out);
     void paint_row(const VideoMemory& video, int row, std::string& out);
+    int blank_tail(const VideoMemory& video, int row) const;
+    bool erase_tail(const VideoMemory& video, int row, int col, std::string& out);
     int attr_for_blank(const VideoMemory& video, int row, int col, Cell blank);
     void move_to(const VideoMemory& video, int row, int col, std::string& out);
     int rewrite_cost(const VideoMemory& video, int row, int col, int limit) const;
@@ -52,13 +68,16 @@ private:
     void write_cell(int row, int col, Cell cell, std::string& out);
     void place_cursor(const VideoMemory& video, const CursorState& cursor, std::string& out);
 
-    std::array<std::string, 256> glyphs_;  // what each byte is sent as
+    std::array<Glyph, 256> glyphs_;  // what each byte is sent as
     int term_cols_ = 0;  // 0: not known, take the display's
     int term_rows_ = 0;
     bool valid_ = false;       // shown_ reflects the terminal
-    std::vector<Cell> shown_;  // what the terminal shows, in its geometry
+    std::vector<Cell> shown_;  // what the terminal shows where it overlaps the display
     int cols_ = 0;             // geometry of shown_
     int rows_ = 0;
+    bool wider_ = false;       // the terminal has columns beyond the display
+    const VideoMemory* source_ = nullptr;  // the video memory of the last frame
+    std::uint64_t seen_stamp_ = 0;         // its change stamp then
     int attr_ = -1;     // PC attribute the terminal's SGR state stands for, -1 unknown
     int cur_row_ = -1;  // terminal cursor, -1 unknown (also after a pending wrap)
     int cur_col_ = -1;

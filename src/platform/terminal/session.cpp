@@ -344,7 +344,7 @@ void TerminalSession::restore_handlers() {
     sigaltstack(&previous_stack, nullptr);
 }
 
-void TerminalSession::take() {
+void TerminalSession::take(std::string* display_bytes) {
     if (taken_) return;
     if (state.keyboard_fd >= 0) {
         if (tcgetattr(state.keyboard_fd, &state.saved) != 0) throw DeviceFailure{};
@@ -362,6 +362,10 @@ void TerminalSession::take() {
         restore_handlers();
         taken_ = false;
         throw DeviceFailure{};
+    }
+    if (display_bytes != nullptr && state.meta_sent) {
+        state.meta_on = 1;
+        *display_bytes += key_modes_on;
     }
     switch_meta_escape_on();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quentora {
@@ -36,8 +37,10 @@ public:
 
     // Raw key input, metaSendsEscape, the signal handlers. Throws
     // DeviceFailure, the terminal left as it was, when the keyboard's
-    // terminal cannot be put into raw mode.
-    void take();
+    // terminal cannot be put into raw mode. With `display_bytes` the
+    // display's part (its key modes) is appended there for the caller to
+    // send with its first frame, else written at once.
+    void take(std::string* display_bytes = nullptr);
     // Sends `farewell` (what makes the display look normal again), then
     // undoes take() in reverse order.
     void give_back(std::string_view farewell);

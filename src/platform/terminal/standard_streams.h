@@ -17,6 +17,8 @@ public:
     // The next byte; `end` at the end of the input, `not_yet` when a read
     // now would have to wait.
     Result next(std::uint8_t& byte);
+    // Bytes are read and not yet taken: the next call needs no read.
+    bool has_buffered() const { return pos_ < size_; }
 
 private:
     int fd_;

@@ -109,11 +109,14 @@ Key TerminalPlatform::read_key() {
     // terminal that went away ends the program as its hang-up does (with
     // hang-ups ignored, it is a device failure); one whose reads fail is a
     // device failure. Keys read before either still come first.
+    // The display is drawn only when no decoded key is left, that is when
+    // the program is about to wait: keys typed ahead cost no frame each.
     for (;;) {
-        show();
+        take_signals();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
         if (keyboard_.gone()) end_as_hung_up();
         if (keyboard_.gone() || keyboard_.failed()) throw DeviceFailure{FileError::device_error};
+        show();
         if (!keyboard_.present()) return ctrl_break;
         // Woken early by a signal or not, the held bytes' deadline stands.
         wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms());
@@ -133,15 +136,17 @@ void TerminalPlatform::flush_keyboard() {
 // device are redirection.
 bool TerminalPlatform::handle_is_console(int handle) { return is_terminal(handle); }
 
+// The display is brought up to date before every block is read, so it
+// stays current however long the input runs without a pause.
 bool TerminalPlatform::read_stdin(std::uint8_t& byte) {
     for (;;) {
+        if (!stdin_.has_buffered()) display_.render();
         switch (stdin_.next(byte)) {
             case StdinReader::Result::byte:
                 return true;
             case StdinReader::Result::end:
                 return false;
             case StdinReader::Result::not_yet:
-                show();
                 wait_for(STDIN_FILENO, -1);
                 break;
         }
@@ -154,6 +159,13 @@ void TerminalPlatform::write_stdout(std::uint8_t byte) {
 }
 
 // ---- process ----
+
+// What taking the terminal sends goes out with the first screen, in its write.
+void TerminalPlatform::install_handlers() {
+    std::string display_bytes;
+    session_.take(&display_bytes);
+    display_.send_with_next_frame(display_bytes);
+}
 
 std::vector<std::string> TerminalPlatform::environment() {
     std::vector<std::string> strings;

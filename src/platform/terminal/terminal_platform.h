@@ -49,7 +49,7 @@ public:
     std::vector<std::string> environment() override;
     bool break_checking() override { return break_checking_; }
     void set_break_checking(bool on) override { break_checking_ = on; }
-    void install_handlers() override { session_.take(); }
+    void install_handlers() override;
     // The terminal stays raw and the handlers stay in place until
     // exit_to_system has sent the last frame: given back earlier, a signal
     // in between would find the terminal half restored.
