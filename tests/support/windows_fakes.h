@@ -170,6 +170,7 @@ struct FakeFile {
     std::string content;
     std::uint32_t attributes = 0x20;  // archive
     bool disk = true;
+    std::uint32_t links = 1;
 };
 
 // The calls of the file API by name; `fail` makes the next matching call
@@ -235,6 +236,7 @@ public:
         return opened(path);
     }
     bool is_disk(FileHandle f) override { return files[open.at(f).path].disk; }
+    std::uint32_t link_count(FileHandle f) override { return files[open.at(f).path].links; }
     Win32Result<std::size_t> write(FileHandle f, const std::uint8_t* data, std::size_t count) override {
         if (const auto e = failing("write")) return {0, e};
         Open& o = open.at(f);

@@ -192,6 +192,28 @@ TEST_F(WindowsFiles, ADirectoryThatTakesNoNewFileIsWrittenInPlace) {
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "replace"), 0);
 }
 
+// A second name of the file, or a link standing under the name, would be
+// left pointing at the old content by a replacement.
+TEST_F(WindowsFiles, AFileWithOtherNamesOrALinkUnderTheNameIsWrittenInPlace) {
+    const struct {
+        const char* what;
+        std::uint32_t attributes;
+        std::uint32_t links;
+    } cases[] = {{"a second hard link", 0x20, 2}, {"a symbolic link", 0x420, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.files.clear();
+        fs.calls.clear();
+        fs.files[target] = {"old content", c.attributes, true, c.links};
+        const FileResult<int> opened = files.open_for_writing(target);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(save(opened.value, "in place\r\n"), FileError::none);
+        EXPECT_EQ(fs.files.at(target).content, "in place\r\n");
+        EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "create_new"), 0);
+        EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "replace"), 0);
+    }
+}
+
 TEST_F(WindowsFiles, ADeviceIsWrittenAsItIs) {
     fs.files[target] = {"", 0x20, false};
     const FileResult<int> opened = files.open_for_writing(target);

@@ -83,6 +83,7 @@ inline constexpr std::uint32_t system = 0x0004;
 inline constexpr std::uint32_t directory = 0x0010;
 inline constexpr std::uint32_t archive = 0x0020;
 inline constexpr std::uint32_t normal = 0x0080;
+inline constexpr std::uint32_t reparse_point = 0x0400;  // a symbolic link or junction
 }  // namespace file_attribute
 
 // The file API. Paths are UTF-8; the real API converts them.
@@ -102,6 +103,9 @@ public:
     // may read and delete it (an ending console can drop it by name).
     virtual Win32Result<FileHandle> create_new(const std::string& path) = 0;
     virtual bool is_disk(FileHandle file) = 0;
+    // How many names the file has (GetFileInformationByHandle); 1 when it
+    // cannot tell.
+    virtual std::uint32_t link_count(FileHandle file) = 0;
     virtual Win32Result<std::size_t> write(FileHandle file, const std::uint8_t* data,
                                            std::size_t count) = 0;
     virtual std::uint32_t cut_at_position(FileHandle file) = 0;  // SetEndOfFile

@@ -72,6 +72,7 @@ public:
     Win32Result<FileHandle> open_always(const std::string& path) override;
     Win32Result<FileHandle> create_new(const std::string& path) override;
     bool is_disk(FileHandle file) override;
+    std::uint32_t link_count(FileHandle file) override;
     Win32Result<std::size_t> write(FileHandle file, const std::uint8_t* data,
                                    std::size_t count) override;
     std::uint32_t cut_at_position(FileHandle file) override;

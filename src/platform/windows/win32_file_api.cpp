@@ -61,6 +61,12 @@ Win32Result<FileHandle> Win32FileApi::create_new(const std::string& path) {
 
 bool Win32FileApi::is_disk(FileHandle file) { return GetFileType(file_of(file)) == FILE_TYPE_DISK; }
 
+std::uint32_t Win32FileApi::link_count(FileHandle file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file_of(file), &info)) return 1;
+    return info.nNumberOfLinks;
+}
+
 Win32Result<std::size_t> Win32FileApi::write(FileHandle file, const std::uint8_t* data,
                                              std::size_t count) {
     constexpr std::size_t most = 1u << 30;

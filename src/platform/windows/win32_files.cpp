@@ -30,6 +30,12 @@ std::string aside_name(const std::string& directory, std::uint32_t pid, int atte
     return directory + name.data();
 }
 
+// A file aside would part a file from its other names, or put a plain file
+// where a link stood: such a file is written in place.
+bool replaceable(std::uint32_t attributes, std::uint32_t links) {
+    return (attributes & file_attribute::reparse_point) == 0 && links <= 1;
+}
+
 bool one_of(std::uint32_t code, const auto& codes) {
     for (std::uint32_t c : codes)
         if (c == code) return true;
@@ -104,7 +110,7 @@ FileResult<int> Win32Files::open_for_writing(const std::string& path) {
     file.target = opened.value;
     file.attributes = attributes.value;
     file.disk = api_.is_disk(opened.value);
-    if (file.disk) {
+    if (file.disk && replaceable(attributes.value, api_.link_count(opened.value))) {
         if (const FileError e = open_aside(file); e != FileError::none) {
             api_.close(file.target);
             return {-1, e};
