@@ -7,7 +7,7 @@
 #include "console/editing_keys.h"
 #include "console/line_display.h"
 #include "console/line_editor.h"
-#include "console/screen.h"
+#include "console/console.h"
 #include "support/scripted_platform.h"
 
 namespace {
@@ -16,7 +16,7 @@ using namespace quentora;
 
 constexpr int first_column = 4;  // behind a three-character prompt on row 1
 
-void check(const ScriptedPlatform& platform, const Program& p, const LineEditor& editor,
+void check(const ScriptedPlatform& platform, const Console& p, const LineEditor& editor,
            std::size_t longest) {
     const std::string& line = editor.line();
     if (line.size() > max_line_length || editor.cursor() > line.size()) std::abort();
@@ -37,7 +37,7 @@ void check(const ScriptedPlatform& platform, const Program& p, const LineEditor&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ScriptedPlatform platform;
-    Program p(platform);
+    Console p(platform);
     adopt_display(p);
     clear_screen(p);
     put_text(p, " 1:");

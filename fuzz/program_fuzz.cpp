@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/scripted_platform.h"
-#include "program/startup.h"
+#include "program/program.h"
 
 namespace {
 

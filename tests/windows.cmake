@@ -5,7 +5,7 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-add_library(quentora_scripted STATIC ${QUENTORA_SCRIPTED})
+add_library(quentora_scripted STATIC ${QUENTORA_SCRIPTED} support/screen_texts.cpp)
 target_include_directories(quentora_scripted PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quentora_scripted PUBLIC quentora_core)
 

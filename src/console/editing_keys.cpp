@@ -1,7 +1,6 @@
 #include "console/editing_keys.h"
 
-#include <algorithm>
-#include <array>
+#include "common/table.h"
 
 namespace quentora {
 
@@ -10,48 +9,45 @@ namespace {
 using enum EditCommand;
 
 // Codes 0 to 31, whether typed with Ctrl or read from redirected input.
-constexpr std::array<EditCommand, 32> control_characters = {
-    unassigned,        // 0: only from redirected input
-    character,         // Ctrl-A
-    word_left,         // Ctrl-B
-    break_entry,       // Ctrl-C
-    character,         // Ctrl-D
-    erase_to_end,      // Ctrl-E
-    word_right,        // Ctrl-F
-    unassigned,        // Ctrl-G
-    backspace,         // Backspace, Ctrl-H
-    tab,               // Tab, Ctrl-I
-    no_action,         // Ctrl-J, Ctrl-Enter
-    go_to_start,       // Ctrl-K
-    unassigned,        // Ctrl-L
-    enter,             // Enter, Ctrl-M
-    go_to_end,         // Ctrl-N
-    character,         // Ctrl-O
-    character,         // Ctrl-P
-    character,         // Ctrl-Q
-    insert_toggle,     // Ctrl-R
-    character,         // Ctrl-S
-    label_row_toggle,  // Ctrl-T
-    erase_entry,       // Ctrl-U
-    character,         // Ctrl-V
-    character,         // Ctrl-W
-    character,         // Ctrl-X
-    character,         // Ctrl-Y
-    character,         // Ctrl-Z
-    erase_entry,       // Esc
-    cursor_right,      // Ctrl-Backslash
-    cursor_left,       // Ctrl-Right-bracket
-    unassigned,        // Ctrl-Caret
-    unassigned,        // Ctrl-Underscore
-};
-
-struct ExtendedKey {
-    std::uint8_t scan;
-    EditCommand command;
-};
+constexpr Table<std::uint8_t, EditCommand, 32> control_characters = {{
+    {0, unassigned},        // 0: only from redirected input
+    {1, character},         // Ctrl-A
+    {2, word_left},         // Ctrl-B
+    {3, break_entry},       // Ctrl-C
+    {4, character},         // Ctrl-D
+    {5, erase_to_end},      // Ctrl-E
+    {6, word_right},        // Ctrl-F
+    {7, unassigned},        // Ctrl-G
+    {8, backspace},         // Backspace, Ctrl-H
+    {9, tab},               // Tab, Ctrl-I
+    {10, no_action},        // Ctrl-J, Ctrl-Enter
+    {11, go_to_start},      // Ctrl-K
+    {12, unassigned},       // Ctrl-L
+    {13, enter},            // Enter, Ctrl-M
+    {14, go_to_end},        // Ctrl-N
+    {15, character},        // Ctrl-O
+    {16, character},        // Ctrl-P
+    {17, character},        // Ctrl-Q
+    {18, insert_toggle},    // Ctrl-R
+    {19, character},        // Ctrl-S
+    {20, label_row_toggle}, // Ctrl-T
+    {21, erase_entry},      // Ctrl-U
+    {22, character},        // Ctrl-V
+    {23, character},        // Ctrl-W
+    {24, character},        // Ctrl-X
+    {25, character},        // Ctrl-Y
+    {26, character},        // Ctrl-Z
+    {27, erase_entry},      // Esc
+    {28, cursor_right},     // Ctrl-Backslash
+    {29, cursor_left},      // Ctrl-Right-bracket
+    {30, unassigned},       // Ctrl-Caret
+    {31, unassigned},       // Ctrl-Underscore
+}};
+static_assert(has_one_row_for_each(control_characters, [](std::uint8_t code) { return code < 32; }),
+              "every control character has its meaning");
 
 // Scan codes not listed are unassigned.
-constexpr std::array<ExtendedKey, 25> extended_keys = {{
+constexpr Table<std::uint8_t, EditCommand, 25> extended_keys = {{
     {0x3B, function_key},  // F1
     {0x3C, function_key},
     {0x3D, function_key},
@@ -80,16 +76,13 @@ constexpr std::array<ExtendedKey, 25> extended_keys = {{
 }};
 
 EditKey key_from_scan(std::uint8_t scan) {
-    const auto it = std::find_if(extended_keys.begin(), extended_keys.end(),
-                                 [scan](const ExtendedKey& k) { return k.scan == scan; });
-    return command_key(it == extended_keys.end() ? unassigned : it->command);
+    return command_key(look_up(extended_keys, scan).value_or(unassigned));
 }
 
 }  // namespace
 
 EditKey key_from_code(std::uint8_t code) {
-    if (code >= control_characters.size()) return character_key(code);
-    const EditCommand command = control_characters[code];
+    const EditCommand command = look_up(control_characters, code).value_or(character);
     return command == character ? character_key(code) : command_key(command);
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "console/screen.h"
+#include "common/characters.h"
+#include "console/console.h"
 
 namespace quentora {
 
@@ -17,8 +18,8 @@ std::size_t first_difference(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-EntryDisplay::EntryDisplay(Program& p)
-    : p_(p), echoes_(!(p.screen.input_redirected && p.screen.output_redirected)) {}
+EntryDisplay::EntryDisplay(Console& c)
+    : c_(c), echoes_(!(c.screen.input_redirected && c.screen.output_redirected)) {}
 
 void EntryDisplay::begin() {
     wrap_if_past_edge({}, 0);
@@ -26,21 +27,21 @@ void EntryDisplay::begin() {
 }
 
 void EntryDisplay::show_cursor(bool insert) {
-    if (echoes_) show_hardware_cursor(p_, insert);
+    if (echoes_) show_hardware_cursor(c_, insert);
 }
 
 void EntryDisplay::hide_cursor() {
-    if (echoes_) hide_hardware_cursor(p_);
+    if (echoes_) hide_hardware_cursor(c_);
 }
 
 void EntryDisplay::restore_cursor() {
-    if (echoes_) restore_hardware_cursor(p_);
+    if (echoes_) restore_hardware_cursor(c_);
 }
 
-void EntryDisplay::echo(std::uint8_t ch) { echo_char(p_, ch); }
+void EntryDisplay::echo(std::uint8_t ch) { echo_char(c_, ch); }
 
 void EntryDisplay::step_back() {
-    ScreenState& s = p_.screen;
+    ScreenState& s = c_.screen;
     if (s.cursor_column > 1) {
         --s.cursor_column;
     } else if (s.cursor_row > 1) {
@@ -60,7 +61,7 @@ void EntryDisplay::walk(std::string_view line, std::size_t from, std::size_t to)
 // writing what stands there (a blank at the end of the line) and stepping
 // back onto it.
 void EntryDisplay::wrap_if_past_edge(std::string_view line, std::size_t cursor) {
-    if (!echoes_ || p_.screen.cursor_column <= p_.screen.width) return;
+    if (!echoes_ || c_.screen.cursor_column <= c_.screen.width) return;
     echo(cursor < line.size() ? static_cast<std::uint8_t>(line[cursor]) : ' ');
     step_back();
 }
@@ -85,11 +86,11 @@ void EntryDisplay::edited(const LineEditor& editor, std::string_view line_before
 }
 
 // Sounded through the screen's bell, which moves nothing.
-void EntryDisplay::bell() { echo(0x07); }
+void EntryDisplay::bell() { echo(quentora::bell); }
 
 void EntryDisplay::label_row_toggle() {
-    p_.screen.function_key_line_shown = !p_.screen.function_key_line_shown;
-    draw_function_key_line(p_);
+    c_.screen.function_key_line_shown = !c_.screen.function_key_line_shown;
+    draw_function_key_line(c_);
 }
 
 }  // namespace quentora

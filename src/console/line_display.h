@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "console/line_editor.h"
-#include "program/program.h"
+#include "console/console.h"
 
 namespace quentora {
 
 class EntryDisplay : public LineEditorEvents {
 public:
-    explicit EntryDisplay(Program& p);
+    explicit EntryDisplay(Console& c);
 
     // Nothing reaches the display when both standard input and standard
     // output are redirected.
@@ -40,7 +40,7 @@ private:
     void walk(std::string_view line, std::size_t from, std::size_t to);
     void wrap_if_past_edge(std::string_view line, std::size_t cursor);
 
-    Program& p_;
+    Console& c_;
     bool echoes_;
 };
 

@@ -1,8 +1,10 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
+
+#include "common/characters.h"
+#include "common/table.h"
 
 namespace quentora {
 
@@ -19,36 +21,38 @@ bool is_word_character(char c) {
 }  // namespace
 
 struct LineEditor::CommandRule {
-    EditCommand command;
     EntryEnd ends;          // the entry ends here
     bool ends_insert_mode;  // every cursor movement leaves insert mode
     void (LineEditor::*act)();
 };
 
-const LineEditor::CommandRule& LineEditor::rule(EditCommand command) {
+LineEditor::CommandRule LineEditor::rule(EditCommand command) {
     using enum EditCommand;
-    static constexpr std::array<CommandRule, 18> rules = {{
-        {enter, EntryEnd::enter, true, &LineEditor::nothing},
-        {break_entry, EntryEnd::break_entry, true, &LineEditor::nothing},
-        {cursor_left, EntryEnd::none, true, &LineEditor::cursor_left},
-        {cursor_right, EntryEnd::none, true, &LineEditor::cursor_right},
-        {word_left, EntryEnd::none, true, &LineEditor::word_left},
-        {word_right, EntryEnd::none, true, &LineEditor::word_right},
-        {go_to_start, EntryEnd::none, true, &LineEditor::go_to_start},
-        {go_to_end, EntryEnd::none, true, &LineEditor::go_to_end},
-        {erase_to_end, EntryEnd::none, true, &LineEditor::erase_to_end},
-        {erase_entry, EntryEnd::none, true, &LineEditor::erase_entry},
-        {no_action, EntryEnd::none, true, &LineEditor::nothing},
-        {backspace, EntryEnd::none, false, &LineEditor::backspace},
-        {delete_char, EntryEnd::none, false, &LineEditor::delete_char},
-        {tab, EntryEnd::none, false, &LineEditor::tab},
-        {insert_toggle, EntryEnd::none, false, &LineEditor::insert_toggle},
-        {label_row_toggle, EntryEnd::none, false, &LineEditor::label_row_toggle},
-        {function_key, EntryEnd::none, false, &LineEditor::nothing},
-        {unassigned, EntryEnd::none, false, &LineEditor::unassigned},
+    // Every command but `character`, which never comes here.
+    static constexpr Table<EditCommand, CommandRule, 18> rules = {{
+        {enter, {EntryEnd::enter, true, &LineEditor::nothing}},
+        {break_entry, {EntryEnd::break_entry, true, &LineEditor::nothing}},
+        {cursor_left, {EntryEnd::none, true, &LineEditor::cursor_left}},
+        {cursor_right, {EntryEnd::none, true, &LineEditor::cursor_right}},
+        {word_left, {EntryEnd::none, true, &LineEditor::word_left}},
+        {word_right, {EntryEnd::none, true, &LineEditor::word_right}},
+        {go_to_start, {EntryEnd::none, true, &LineEditor::go_to_start}},
+        {go_to_end, {EntryEnd::none, true, &LineEditor::go_to_end}},
+        {erase_to_end, {EntryEnd::none, true, &LineEditor::erase_to_end}},
+        {erase_entry, {EntryEnd::none, true, &LineEditor::erase_entry}},
+        {no_action, {EntryEnd::none, true, &LineEditor::nothing}},
+        {backspace, {EntryEnd::none, false, &LineEditor::backspace}},
+        {delete_char, {EntryEnd::none, false, &LineEditor::delete_char}},
+        {tab, {EntryEnd::none, false, &LineEditor::tab}},
+        {insert_toggle, {EntryEnd::none, false, &LineEditor::insert_toggle}},
+        {label_row_toggle, {EntryEnd::none, false, &LineEditor::label_row_toggle}},
+        {function_key, {EntryEnd::none, false, &LineEditor::nothing}},
+        {unassigned, {EntryEnd::none, false, &LineEditor::unassigned}},
     }};
-    return *std::find_if(rules.begin(), rules.end(),
-                         [command](const CommandRule& r) { return r.command == command; });
+    static_assert(has_one_row_for_each(rules, [](EditCommand c) {
+        return c != character && static_cast<int>(c) <= static_cast<int>(unassigned);
+    }), "every editing command has its rule");
+    return look_up(rules, command).value_or(CommandRule{EntryEnd::none, false, &LineEditor::unassigned});
 }
 
 EntryEnd LineEditor::press(EditKey key) {
@@ -58,7 +62,7 @@ EntryEnd LineEditor::press(EditKey key) {
         return EntryEnd::none;
     }
     put_group();
-    const CommandRule& r = rule(key.command);
+    const CommandRule r = rule(key.command);
     if (r.ends_insert_mode) insert_ = false;
     (this->*r.act)();
     return r.ends;
@@ -148,7 +152,7 @@ void LineEditor::delete_char() {
 
 // Tab stops count from the first character of the line.
 void LineEditor::tab() {
-    put_chars(std::string(8 - cursor_ % 8, ' '));
+    put_chars(std::string(tab_width - cursor_ % tab_width, ' '));
 }
 
 void LineEditor::insert_toggle() { insert_ = !insert_; }

@@ -11,6 +11,7 @@
 
 namespace quentora {
 
+// The line limit: an edit line holds at most 255 characters.
 inline constexpr std::size_t max_line_length = 255;
 inline constexpr std::size_t key_group_capacity = 16;
 
@@ -50,7 +51,7 @@ public:
 
 private:
     struct CommandRule;
-    static const CommandRule& rule(EditCommand command);
+    static CommandRule rule(EditCommand command);
 
     void put_chars(std::string_view chars);
     template <typename Edit>

@@ -1,23 +1,21 @@
 // What the screen operations share among themselves. Other callers use
-// screen.h.
+// console.h.
 #pragma once
 
 #include <cstdint>
 
-#include "console/screen.h"
-#include "program/program_end.h"
+#include "console/console.h"
+#include "common/failure.h"
 
 namespace quentora {
-
-inline constexpr std::uint8_t illegal_function_call = 5;
 
 // Every range a screen argument may have lies within 0..255, so a check
 // against its own range also refuses any value outside a byte.
 inline bool within(Arg argument, int low, int high) {
     return !argument || (*argument >= low && *argument <= high);
 }
-inline void require(Program& p, bool accepted) {
-    if (!accepted) raise_failure(p, illegal_function_call);
+inline void require(bool accepted) {
+    if (!accepted) fail(Failure::illegal_function_call);
 }
 
 // The standard PC text attribute of a colour pair.
@@ -28,23 +26,26 @@ inline std::uint8_t text_attribute(std::uint8_t foreground, std::uint8_t backgro
 
 // Mode reset, page, the due scroll and the palette: once, before the first
 // operation that touches the display.
-void begin_screen_operation(Program& p);
+void begin_screen_operation(Console& c);
 
+// The hardware (BIOS) cursor to the logical cursor, in the last column
+// while the logical one stands past the edge; the shape stays.
+void place_cursor_position(Console& c);
 // The hardware cursor to the logical cursor, in the shape the cursor-visible
 // flag asks for.
-void place_hardware_cursor(Program& p);
+void place_hardware_cursor(Console& c);
 // The logical and the hardware cursor to view top, column 1.
-void home_cursor(Program& p);
+void home_cursor(Console& c);
 
 // One cell, 1-based, straight into video memory.
-void write_cell(Program& p, int row, int column, std::uint8_t ch, std::uint8_t attr);
+void write_cell(Console& c, int row, int column, std::uint8_t ch, std::uint8_t attr);
 // Rows top..bottom (1-based), every column, blanked with the fill attribute.
-void blank_rows(Program& p, int top, int bottom);
+void blank_rows(Console& c, int top, int bottom);
 // The text view port up by one row; the new bottom row blank.
-void scroll_view_port(Program& p);
+void scroll_view_port(Console& c);
 
 // put_char's two paths.
-void display_char(Program& p, std::uint8_t ch);
-void redirected_char(Program& p, std::uint8_t ch);
+void display_char(Console& c, std::uint8_t ch);
+void redirected_char(Console& c, std::uint8_t ch);
 
 }  // namespace quentora

@@ -1,95 +1,90 @@
 #include "files/file_failures.h"
 
-#include <array>
 #include <span>
+
+#include "common/table.h"
 
 namespace quentora {
 
 namespace {
 
-struct FailureRow {
-    FileError error;
-    std::uint8_t failure;
-};
+using enum Failure;
+using FailureRow = Row<FileError, Failure>;
 
 // A device failure, whatever the call (the disk column: the announcement
 // file is on a disk). A sharing or lock violation is always 70.
 constexpr std::array device_failures = {
-    FailureRow{FileError::sharing_violation, 70}, FailureRow{FileError::write_protected, 70},
-    FailureRow{FileError::unit_unknown, 68},      FailureRow{FileError::not_ready, 71},
-    FailureRow{FileError::media_unknown, 72},     FailureRow{FileError::write_fault, 25},
-    FailureRow{FileError::device_error, 57},
+    FailureRow{FileError::sharing_violation, permission_denied},
+    FailureRow{FileError::write_protected, permission_denied},
+    FailureRow{FileError::unit_unknown, device_unavailable},
+    FailureRow{FileError::not_ready, disk_not_ready},
+    FailureRow{FileError::media_unknown, disk_media_error},
+    FailureRow{FileError::write_fault, device_fault},
+    FailureRow{FileError::device_error, device_io_error},
 };
 
 constexpr std::array open_failures = {
-    FailureRow{FileError::path_not_found, 76},
-    FailureRow{FileError::too_many_open, 67},
-    FailureRow{FileError::access_denied, 75},
-    FailureRow{FileError::drive_unavailable, 68},
+    FailureRow{FileError::path_not_found, path_not_found},
+    FailureRow{FileError::too_many_open, too_many_files},
+    FailureRow{FileError::access_denied, path_file_access_error},
+    FailureRow{FileError::drive_unavailable, device_unavailable},
 };
 
 constexpr std::array create_failures = {
-    FailureRow{FileError::not_found, 53},
-    FailureRow{FileError::path_not_found, 76},
-    FailureRow{FileError::too_many_open, 67},
-    FailureRow{FileError::access_denied, 75},
-    FailureRow{FileError::directory_full, 67},
-    FailureRow{FileError::drive_unavailable, 68},
+    FailureRow{FileError::not_found, file_not_found},
+    FailureRow{FileError::path_not_found, path_not_found},
+    FailureRow{FileError::too_many_open, too_many_files},
+    FailureRow{FileError::access_denied, path_file_access_error},
+    FailureRow{FileError::directory_full, too_many_files},
+    FailureRow{FileError::drive_unavailable, device_unavailable},
 };
 
 constexpr std::array reopen_failures = {
-    FailureRow{FileError::not_found, 53},
-    FailureRow{FileError::path_not_found, 76},
-    FailureRow{FileError::too_many_open, 67},
-    FailureRow{FileError::access_denied, 75},
-    FailureRow{FileError::drive_unavailable, 68},
+    FailureRow{FileError::not_found, file_not_found},
+    FailureRow{FileError::path_not_found, path_not_found},
+    FailureRow{FileError::too_many_open, too_many_files},
+    FailureRow{FileError::access_denied, path_file_access_error},
+    FailureRow{FileError::drive_unavailable, device_unavailable},
 };
 
 // Writing and closing answer alike.
 constexpr std::array output_failures = {
-    FailureRow{FileError::disk_full, 61},
-    FailureRow{FileError::drive_unavailable, 68},
+    FailureRow{FileError::disk_full, disk_full},
+    FailureRow{FileError::drive_unavailable, device_unavailable},
 };
 
 struct StepFailures {
-    FileStep step;
     std::span<const FailureRow> rows;
     bool device_failures_apply;
-    std::uint8_t otherwise;  // any other refusal
+    Failure otherwise;  // any other refusal
 };
 
-constexpr std::array step_failures = {
-    StepFailures{FileStep::drive, {}, true, 68},
-    StepFailures{FileStep::open, open_failures, true, 67},
-    StepFailures{FileStep::create, create_failures, true, 67},
-    StepFailures{FileStep::reopen, reopen_failures, true, 67},
-    StepFailures{FileStep::write, output_failures, true, 75},
+constexpr Table<FileStep, StepFailures, 7> step_failures{{
+    {FileStep::drive, {{}, true, device_unavailable}},
+    {FileStep::open, {open_failures, true, too_many_files}},
+    {FileStep::create, {create_failures, true, too_many_files}},
+    {FileStep::reopen, {reopen_failures, true, too_many_files}},
+    {FileStep::write, {output_failures, true, path_file_access_error}},
     // Whatever stops the move to the end is a bad record number.
-    StepFailures{FileStep::seek, {}, false, 63},
-    StepFailures{FileStep::close, output_failures, true, 75},
-};
-
-constexpr bool in_step_order() {
-    for (std::size_t i = 0; i < step_failures.size(); ++i)
-        if (step_failures[i].step != static_cast<FileStep>(i)) return false;
-    return true;
-}
-static_assert(in_step_order(), "step_failures is indexed by FileStep");
-
-const FailureRow* find(std::span<const FailureRow> rows, FileError error) {
-    for (const FailureRow& row : rows)
-        if (row.error == error) return &row;
-    return nullptr;
-}
+    {FileStep::seek, {{}, false, bad_record_number}},
+    {FileStep::close, {output_failures, true, path_file_access_error}},
+}};
+static_assert(has_one_row_for_each(step_failures, up_to(FileStep::close)),
+              "every file step has its failures");
 
 }  // namespace
 
-std::uint8_t failure_for(FileStep step, FileError error) {
-    const StepFailures& s = step_failures[static_cast<std::size_t>(step)];
-    if (const FailureRow* row = find(s.rows, error)) return row->failure;
-    if (s.device_failures_apply)
-        if (const FailureRow* row = find(device_failures, error)) return row->failure;
-    return s.otherwise;
+Failure failure_for(FileStep step, FileError error) {
+    const std::optional<StepFailures> s = look_up(step_failures, step);
+    if (!s) return path_file_access_error;  // not reached: every step has its row
+    if (const auto failure = look_up(s->rows, error)) return *failure;
+    if (s->device_failures_apply)
+        if (const auto failure = look_up(device_failures, error)) return *failure;
+    return s->otherwise;
+}
+
+Failure device_failure(FileError error) {
+    return look_up(device_failures, error).value_or(device_io_error);
 }
 
 }  // namespace quentora

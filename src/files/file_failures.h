@@ -1,8 +1,10 @@
-// Which failure each answer of the file services means, call by call.
+// Which failure each answer of the file services means, call by call, and
+// which a device that fails for good means.
 #pragma once
 
 #include <cstdint>
 
+#include "common/failure.h"
 #include "platform/platform.h"
 
 namespace quentora {
@@ -13,23 +15,16 @@ enum class FileStep : std::uint8_t {
     open,    // opening the existing file
     create,  // creating it when it was not found
     reopen,  // opening it again after creating it
-    write,   // the cut, a data write, reserving room, flushing to the disk
+    write,   // the truncation, a data write, reserving space, flushing to the disk
     seek,    // moving to the end before closing
     close,   // closing the handle
 };
 
-// The failure number for `error` (not FileError::none) answered to `step`.
-std::uint8_t failure_for(FileStep step, FileError error);
+// The failure for `error` (not FileError::none) answered to `step`.
+Failure failure_for(FileStep step, FileError error);
 
-// Failure numbers the channel operations raise themselves.
-namespace failure {
-inline constexpr std::uint8_t illegal_function_call = 5;
-inline constexpr std::uint8_t out_of_memory = 7;
-inline constexpr std::uint8_t bad_file_name_or_number = 52;
-inline constexpr std::uint8_t file_already_open = 55;
-inline constexpr std::uint8_t disk_full = 61;
-inline constexpr std::uint8_t bad_file_name = 64;
-inline constexpr std::uint8_t too_many_files = 67;
-}  // namespace failure
+// The failure for a device that fails outside any file call (a keyboard
+// that cannot be read): the device table, or a device I/O error.
+Failure device_failure(FileError error);
 
 }  // namespace quentora

@@ -1,13 +1,10 @@
-#include "program/entry_sequence.h"
-
+// The whole program as the user meets it: the entry screen, ten lines, the file.
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "files/announcement_file.h"
-#include "console/line_entry.h"
-#include "console/screen.h"
-#include "program/program_end.h"
+#include "common/characters.h"
+#include "program/program.h"
 
 namespace quentora {
 
@@ -42,36 +39,48 @@ private:
     std::uint16_t next_ = 0x0031;
 };
 
+// print_line goes to the selected channel, or to the screen.
+void print_line(Program& p, std::string_view text) {
+    if (p.files.channels.selected != 0)
+        print_line_to_channel(p.files, text);
+    else
+        print_line(p.console, text);
+}
+
+// Each record is the line's bytes and CR LF.
+std::size_t announcement_size(const std::array<std::string, 10>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + line_end.size();
+    return size;
+}
+
 }  // namespace
 
 void run_entry_sequence(Program& p) {
     Places at(p);
-    clear_screen(at());
-    locate_cursor(at(), 2, 2);
-    set_colors(at(), {light_cyan});
+    clear_screen(at().console);
+    locate_cursor(at().console, 2, 2);
+    set_colors(at().console, {light_cyan});
     print_line(at(), title);
     print_line(at(), "");
-    set_colors(at(), {yellow});
+    set_colors(at().console, {yellow});
     print_line(at(), instruction);
-    set_colors(at(), {light_green});
+    set_colors(at().console, {light_green});
     print_line(at(), "");
     print_line(at(), ruler);
 
     std::array<std::string, 10> lines;
-    for (std::size_t k = 0; k < lines.size(); ++k) input_line(at(), prompts[k], lines[k], 0, 1);
+    for (std::size_t k = 0; k < lines.size(); ++k) input_line(at().console, prompts[k], lines[k], 0, 1);
     print_line(at(), "");
 
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    open_for_output(at(), announcement_name, announcement_channel, no_record_length,
+    open_for_output(at().files, announcement_name, announcement_channel, no_record_length,
                     ChannelMode::output);
-    reserve_for_output(at(), announcement_channel, size);
+    reserve_for_output(at().files, announcement_channel, announcement_size(lines));
     for (const std::string& line : lines) {
-        select_channel(at(), announcement_channel);
+        select_channel(at().files, announcement_channel);
         print_line(at(), line);
     }
-    close_channels(at(), {announcement_channel});
-    end_program(p);
+    close_channels(at().files, {announcement_channel});
 }
 
 }  // namespace quentora

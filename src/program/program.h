@@ -1,25 +1,69 @@
-// The program's records, one instance each, and the platform they stand on.
-// Every operation of the program takes this.
+// The program: its records, one instance each, and its three stages:
+// start-up, the entry sequence, and the end that every run reaches, with
+// the failure report and the key wait.
 #pragma once
 
-#include "files/channel.h"
-#include "console/screen_state.h"
+#include <cstdint>
+
+#include "console/console.h"
+#include "files/channels.h"
 #include "platform/platform.h"
-#include "program/process_state.h"
 
 namespace quentora {
 
+// The exit status of a failure, and of a start-up the system is too old for.
+inline constexpr std::uint8_t failure_status = 255;
+
+// How a run stops before its end: 0 (it did not), a failure number 1..255,
+// or the break code, which is no failure number.
+inline constexpr int break_code = 0x100;
+
+struct ProcessState {
+    int pending_failure = 0;       // a stop code, as above
+    std::uint8_t exit_status = 0;
+    std::uint16_t step_place = 0;  // place of the running step of the entry sequence
+    bool saved_break_checking = false;
+    bool handlers_installed = false;
+};
+
 struct Program {
-    explicit Program(Platform& p) : platform(p) {}
+    explicit Program(Platform& host) : platform(host), console(host), files(host) {}
     Platform& platform;
-    ScreenState screen;
-    Channels channels;
+    Console console;
+    Files files;
     ProcessState process;
 };
 
-// Thrown once the end sequence is complete; main returns its status.
-struct ProgramExit {
-    std::uint8_t status;
-};
+// Start-up and the entry sequence, then the end; returns the exit status.
+int run_program(Platform& platform);
+
+// The one place where a stopping step is caught: runs `step` and gives the
+// stop code it threw (a device failure as the failure the device table
+// gives), or 0 when it went through.
+int stop_code_of(void (*step)(Program&), Program& p);
+
+// ---- Start-up ----
+// False when the system is too old: the program then ends at once (with
+// the R6004 message for 2.00 to 2.09), status 255, before anything else.
+bool dos_version_accepted(Program& p);
+// NO87, the handlers, the display adopted (redirection flags with it).
+void start_up(Program& p);
+
+// ---- The entry sequence: the entry screen, ten lines, the file ----
+void run_entry_sequence(Program& p);
+
+// ---- The end ----
+// The end sequence after a run that stopped with `stop_code`: the report
+// or the break message, then every open channel closed (a closing that
+// fails is reported, and closing goes on with what is still open), the key
+// wait when due, the display and the handlers given back, the exit status
+// handed to the system. Returns that status.
+std::uint8_t end_program(Program& p, int stop_code);
+
+// CR LF, the words, the module and the failing step's address, CR LF.
+void write_failure_report(Program& p, std::uint8_t failure);
+// Due after a failure or a break, unless standard input or output is
+// redirected or start-up did not get as far as taking the keyboard over.
+bool key_wait_due(const Program& p);
 
 }  // namespace quentora

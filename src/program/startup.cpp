@@ -1,38 +1,19 @@
-#include "program/startup.h"
-
+// Start-up, before the entry sequence: the version test, NO87, the
+// handlers and the display; and the whole run from there to its end.
+// The DOS version test stays although no terminal host answers below 5.0:
+// it is start-up's contract, and other hosts may answer differently.
 #include <string>
 #include <string_view>
 
-#include "program/entry_sequence.h"
-#include "console/screen.h"
+#include "common/characters.h"
 #include "program/messages.h"
-#include "program/program_end.h"
-#include "console/report_out.h"
+#include "program/program.h"
 
 namespace quentora {
 
 namespace {
 
-constexpr std::uint8_t start_up_failure_status = 255;
 constexpr std::string_view no87_prefix = "NO87=";
-
-[[noreturn]] void end_at_start_up(Program& p) {
-    p.platform.exit_to_system(start_up_failure_status);
-    throw ProgramExit{start_up_failure_status};
-}
-
-// Too old a system: below 2.0 nothing can be written; 2.00 to 2.09 are told why.
-void check_dos_version(Program& p) {
-    const DosVersion version = p.platform.dos_version();
-    if (version.major < 2) end_at_start_up(p);
-    if (version.major > 2 || version.minor >= 10) return;
-    report_text(p, line_end);
-    report_text(p, run_time_error);
-    report_text(p, dos_version_code);
-    report_text(p, line_end);
-    report_text(p, dos_version_text);
-    end_at_start_up(p);
-}
 
 void write_stdout_text(Program& p, std::string_view text) {
     for (char ch : text) p.platform.write_stdout(static_cast<std::uint8_t>(ch));
@@ -57,23 +38,39 @@ void take_over_handlers(Program& p) {
     p.process.handlers_installed = true;
 }
 
+void start_and_run(Program& p) {
+    start_up(p);
+    run_entry_sequence(p);
+}
+
 }  // namespace
 
+// Below 2.0 nothing can be written; 2.00 to 2.09 are told why.
+bool dos_version_accepted(Program& p) {
+    const DosVersion version = p.platform.dos_version();
+    if (version.major > 2 || (version.major == 2 && version.minor >= 10)) return true;
+    if (version.major == 2) {
+        Console& c = p.console;
+        report_text(c, line_end);
+        report_text(c, run_time_error);
+        report_text(c, dos_version_code);
+        report_text(c, line_end);
+        report_text(c, dos_version_text);
+    }
+    p.platform.exit_to_system(failure_status);
+    return false;
+}
+
 void start_up(Program& p) {
-    check_dos_version(p);
     show_no87_text(p);
     take_over_handlers(p);
-    adopt_display(p);
+    adopt_display(p.console);
 }
 
 int run_program(Platform& platform) {
     Program p(platform);
-    try {
-        start_up(p);
-        run_entry_sequence(p);  // ends the program itself
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
+    if (!dos_version_accepted(p)) return failure_status;
+    return end_program(p, stop_code_of(start_and_run, p));
 }
 
 }  // namespace quentora

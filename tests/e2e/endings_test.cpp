@@ -65,9 +65,7 @@ TEST_F(E2eEndings, UnwritableFileWithStandardOutputRedirectedReportsIntoItWithou
     ASSERT_TRUE(t.wait_for_exit());
     EXPECT_EQ(t.status().shell(), 255);
     const std::string before_report =
-        "Marquelle text editor.....\r\n\r\n"
-        "Enter up to 10 lines for your Marquelle text announcement.\r\n\r\n"
-        "   ---------1---------2---------3---------4---------5---------6---------7\r\n"
+        quentora::test::redirected_header() +
         " 1:\r\n 2:\r\n 3:\r\n 4:\r\n 5:\r\n 6:\r\n 7:\r\n 8:\r\n 9:\r\n10:\r\n\r\n";
     const std::string out = read_file("out.txt");
     ASSERT_TRUE(out.starts_with(before_report)) << testing::PrintToString(out);

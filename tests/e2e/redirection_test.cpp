@@ -10,12 +10,7 @@ namespace e2e {
 namespace {
 
 // The texts of the entry screen down to the ruler, each line end as CR LF.
-const std::string header =
-    "Marquelle text editor.....\r\n"
-    "\r\n"
-    "Enter up to 10 lines for your Marquelle text announcement.\r\n"
-    "\r\n"
-    "   ---------1---------2---------3---------4---------5---------6---------7\r\n";
+const std::string header = quentora::test::redirected_header();
 
 class E2eRedirection : public E2eTest {
 protected:

@@ -68,6 +68,7 @@ void ScriptedPlatform::set_cursor_shape(CursorShape s) {
 }
 
 Key ScriptedPlatform::read_key() {
+    if (keyboard_failure) throw DeviceFailure{*keyboard_failure};
     if (keys_waiting.empty()) {
         if (key_groups.empty()) throw ScriptExhausted{};
         keys_waiting.assign(key_groups.front().begin(), key_groups.front().end());

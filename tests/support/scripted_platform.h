@@ -54,6 +54,8 @@ public:
 
     VideoState video{};
     bool enhanced = true;
+    // Every key read fails for good with this, as a keyboard that gives read errors.
+    std::optional<FileError> keyboard_failure;
     bool stdin_console = true;
     bool stdout_console = true;
     std::string stdin_bytes;
@@ -76,6 +78,7 @@ public:
     int keyboard_flushes = 0;
     int keys_read = 0;
     bool break_check = true;
+    bool terminal_refused = false;  // taking the handlers over fails for good
     bool handlers = false;
     std::optional<std::uint8_t> exit_status;
     std::deque<Key> keys_waiting;                // typed ahead, not yet read
@@ -128,7 +131,10 @@ public:
     std::vector<std::string> environment() override { return env; }
     bool break_checking() override { return break_check; }
     void set_break_checking(bool on) override { break_check = on; }
-    void install_handlers() override { handlers = true; }
+    void install_handlers() override {
+        if (terminal_refused) throw DeviceFailure{};
+        handlers = true;
+    }
     void restore_handlers() override { handlers = false; }
     std::uint16_t image_segment() override { return segment; }
     void exit_to_system(std::uint8_t status) override { exit_status = status; }

@@ -12,7 +12,7 @@ using test::announcement_path;
 using test::failure_of;
 
 int open(Program& p, std::string_view name, int channel, int record_length = no_record_length) {
-    return failure_of(p, [&] { open_for_output(p, name, channel, record_length, ChannelMode::output); });
+    return failure_of(p, [&] { open_for_output(p.files, name, channel, record_length, ChannelMode::output); });
 }
 
 // A failure ends the program, so each failing case has a program of its own.
@@ -35,22 +35,22 @@ TEST_F(AnnouncementChannel, OpeningChecksItsArgumentsBeforeTouchingAFile) {
         EXPECT_EQ(open(fresh.p, c.name, c.channel, c.record_length), c.failure)
             << c.name << " " << c.channel << " " << c.record_length;
         EXPECT_TRUE(fresh.platform.file_calls.empty());
-        EXPECT_EQ(fresh.p.channels.open, nullptr);
+        EXPECT_EQ(fresh.p.files.channels.open, nullptr);
     }
 }
 
 TEST_F(AnnouncementChannel, OpeningLeavesTheFileAsItWasWithACutPending) {
     platform.files[announcement_path].content = "old";
     ASSERT_EQ(open(p, "mql.txt", 1), 0);
-    ASSERT_NE(p.channels.open, nullptr);
-    const ChannelRecord& ch = *p.channels.open;
+    ASSERT_NE(p.files.channels.open, nullptr);
+    const ChannelRecord& ch = *p.files.channels.open;
     EXPECT_EQ(ch.channel, 1);
     EXPECT_EQ(ch.full_path, announcement_path);
     EXPECT_TRUE(ch.truncation_pending);
     EXPECT_EQ(ch.fill_count, 0);
     EXPECT_EQ(ch.buffer_capacity, 512);
     EXPECT_EQ(ch.buffer.size(), 512u);
-    EXPECT_EQ(ch.line_width, 255);
+    
     EXPECT_EQ(platform.file_content(announcement_path), "old");
 }
 
@@ -77,47 +77,47 @@ TEST(AnnouncementChannels, SelectingOrReservingAChannelThatIsNotOpen) {
         if (c.open_first) {
             ASSERT_EQ(open(select.p, "mql.txt", 1), 0);
         }
-        EXPECT_EQ(failure_of(select.p, [&] { select_channel(select.p, c.channel); }), 52);
-        EXPECT_EQ(select.p.channels.selected, 0);
+        EXPECT_EQ(failure_of(select.p, [&] { select_channel(select.p.files, c.channel); }), 52);
+        EXPECT_EQ(select.p.files.channels.selected, 0);
 
         test::AnnouncementProgram reserve;
         if (c.open_first) {
             ASSERT_EQ(open(reserve.p, "mql.txt", 1), 0);
         }
-        EXPECT_EQ(failure_of(reserve.p, [&] { reserve_for_output(reserve.p, c.channel, 10); }), 52);
+        EXPECT_EQ(failure_of(reserve.p, [&] { reserve_for_output(reserve.p.files, c.channel, 10); }), 52);
     }
 }
 
 TEST_F(AnnouncementChannel, ASelectionServesOnePrintOnly) {
     ASSERT_EQ(open(p, "mql.txt", 1), 0);
-    select_channel(p, 1);
-    EXPECT_EQ(p.channels.selected, 1);
-    print_line_to_channel(p, "one");
-    EXPECT_EQ(p.channels.selected, 0);
-    EXPECT_EQ(p.channels.open->fill_count, 5);
-    EXPECT_EQ(failure_of(p, [&] { print_line_to_channel(p, "two"); }), 52);
+    select_channel(p.files, 1);
+    EXPECT_EQ(p.files.channels.selected, 1);
+    print_line_to_channel(p.files, "one");
+    EXPECT_EQ(p.files.channels.selected, 0);
+    EXPECT_EQ(p.files.channels.open->fill_count, 5);
+    EXPECT_EQ(failure_of(p, [&] { print_line_to_channel(p.files, "two"); }), 52);
 }
 
 TEST_F(AnnouncementChannel, ClosingPassesOverChannelsThatAreNotOpen) {
-    close_channels(p, {1, 7});
-    close_channels(p, {});
+    close_channels(p.files, {1, 7});
+    close_channels(p.files, {});
     EXPECT_TRUE(platform.file_calls.empty());
 
     ASSERT_EQ(open(p, "mql.txt", 1), 0);
-    select_channel(p, 1);
-    close_channels(p, {4});
-    EXPECT_NE(p.channels.open, nullptr);
-    EXPECT_EQ(p.channels.selected, 0);  // no channel selected after a close
-    close_channels(p, {4, 1, 1});
-    EXPECT_EQ(p.channels.open, nullptr);
+    select_channel(p.files, 1);
+    close_channels(p.files, {4});
+    EXPECT_NE(p.files.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.selected, 0);  // no channel selected after a close
+    close_channels(p.files, {4, 1, 1});
+    EXPECT_EQ(p.files.channels.open, nullptr);
 }
 
 TEST_F(AnnouncementChannel, AnEmptyListClosesWhatIsOpen) {
     ASSERT_EQ(open(p, "mql.txt", 1), 0);
-    select_channel(p, 1);
-    print_line_to_channel(p, "x");
-    close_channels(p, {});
-    EXPECT_EQ(p.channels.open, nullptr);
+    select_channel(p.files, 1);
+    print_line_to_channel(p.files, "x");
+    close_channels(p.files, {});
+    EXPECT_EQ(p.files.channels.open, nullptr);
     EXPECT_EQ(platform.file_content(announcement_path), "x\r\n");
 }
 

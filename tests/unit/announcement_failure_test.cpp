@@ -146,12 +146,11 @@ TEST_P(Failures, FailureNumberAndWhatTheFileHolds) {
     script(c.faults);
     const auto lines = test::ten_lines(c.line_length);
 
-    int failure = test::write_announcement(p, lines);
-    for (int f : test::end_closing(p)) failure = f;
+    const int failure = test::write_announcement(p, lines);
 
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(channel_left_open(), c.left_open);
-    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.open, nullptr);
     EXPECT_TRUE(handles_all_closed());
     const std::string content = records_of(lines);
     const auto file = platform.files.find(announcement_path);
@@ -180,7 +179,7 @@ TEST_F(AnnouncementFileSystem, ReadOnlyFileIsRefusedAndKept) {
     platform.files[announcement_path] = ScriptedFile{"old\r\n", true};
     EXPECT_EQ(test::write_announcement(p, test::ten_lines(4)), 75);
     EXPECT_EQ(platform.file_content(announcement_path), "old\r\n");
-    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.open, nullptr);
 }
 
 TEST_F(AnnouncementFileSystem, DirectoryOfThatNameIsRefused) {
@@ -216,9 +215,8 @@ TEST_F(AnnouncementFileSystem, FullDiskWithoutReservingKeepsThePartThatFitted) {
     platform.files[announcement_path].content = std::string(600, 'o');
     const auto lines = test::ten_lines(100);
     EXPECT_EQ(test::write_announcement(p, lines), 61);
-    EXPECT_EQ(p.channels.open, nullptr);  // the handle went before the report
+    EXPECT_EQ(p.files.channels.open, nullptr);  // the handle went before the report
     EXPECT_EQ(platform.file_content(announcement_path), records_of(lines).substr(0, 700));
-    EXPECT_TRUE(test::end_closing(p).empty());
 }
 
 // With room reserved first, a disk too small for the new content ends the

@@ -69,8 +69,8 @@ TEST_P(Content, FileHoldsExactlyTheTenRecords) {
     for (const std::string& line : c.lines) size += line.size();
     EXPECT_EQ(content.size(), size);
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
-    EXPECT_EQ(p.channels.open, nullptr);
-    EXPECT_EQ(p.channels.selected, 0);
+    EXPECT_EQ(p.files.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.selected, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Announcement, Content, ::testing::ValuesIn(content_cases),
@@ -146,12 +146,12 @@ TEST_P(Pattern, OneCutThenOneWritePerStartedBuffer) {
     const PatternCase& c = GetParam();
     const auto lines = lines_totalling(c.total);
     ASSERT_EQ(records_of(lines).size(), c.total);
-    open_for_output(p, "mql.txt", 1, no_record_length, ChannelMode::output);
-    reserve_for_output(p, 1, c.total);
+    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    reserve_for_output(p.files, 1, c.total);
     const std::size_t before_printing = platform.file_calls.size();
     test::print_lines(p, lines);
     const std::size_t before_closing = platform.file_calls.size();
-    close_channels(p, {1});
+    close_channels(p.files, {1});
 
     EXPECT_EQ(write_counts(before_printing, before_closing), c.writes_while_printing);
     EXPECT_EQ(write_counts(before_closing, platform.file_calls.size()), c.writes_at_closing);
@@ -163,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(Announcement, Pattern, ::testing::ValuesIn(pattern_case
 
 TEST_F(AnnouncementFile, The513thByteIsTheTenthLineEnd) {
     const auto lines = lines_totalling(513);
-    open_for_output(p, "mql.txt", 1, no_record_length, ChannelMode::output);
+    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
     test::print_lines(p, {lines.begin(), lines.begin() + 9});
     EXPECT_TRUE(write_counts(0, platform.file_calls.size()).empty());
-    select_channel(p, 1);
-    print_line_to_channel(p, lines[9]);
+    select_channel(p.files, 1);
+    print_line_to_channel(p.files, lines[9]);
     EXPECT_EQ(write_counts(0, platform.file_calls.size()), (std::vector<std::size_t>{0, 512}));
-    EXPECT_EQ(p.channels.open->fill_count, 1);
+    EXPECT_EQ(p.files.channels.open->fill_count, 1);
 }
 
 TEST_F(AnnouncementFile, ClosingWritesOutMovesToTheEndFlushesThenCloses) {
@@ -182,11 +182,11 @@ TEST_F(AnnouncementFile, ClosingWritesOutMovesToTheEndFlushesThenCloses) {
 }
 
 TEST_F(AnnouncementFile, TextOfAWholeBufferAfterAWriteOutGoesStraightToTheFile) {
-    open_for_output(p, "mql.txt", 1, no_record_length, ChannelMode::output);
-    select_channel(p, 1);
+    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    select_channel(p.files, 1);
     const std::string text(1100, 't');
-    print_line_to_channel(p, text);
-    close_channels(p, {});
+    print_line_to_channel(p.files, text);
+    close_channels(p.files, {});
     // 512 fill the buffer; the 588 left go in one write; CR LF wait for the closing.
     EXPECT_EQ(write_counts(0, platform.file_calls.size()),
               (std::vector<std::size_t>{0, 512, 588, 2}));
@@ -194,10 +194,10 @@ TEST_F(AnnouncementFile, TextOfAWholeBufferAfterAWriteOutGoesStraightToTheFile) 
 }
 
 TEST_F(AnnouncementFile, AGivenRecordLengthSizesTheBuffer) {
-    open_for_output(p, "mql.txt", 1, 4, ChannelMode::output);
-    select_channel(p, 1);
-    print_line_to_channel(p, "abcdef");
-    close_channels(p, {1});
+    open_for_output(p.files, "mql.txt", 1, 4, ChannelMode::output);
+    select_channel(p.files, 1);
+    print_line_to_channel(p.files, "abcdef");
+    close_channels(p.files, {1});
     EXPECT_EQ(write_counts(0, platform.file_calls.size()), (std::vector<std::size_t>{0, 4, 4}));
     EXPECT_EQ(platform.file_content(announcement_path), "abcdef\r\n");
 }

@@ -1,7 +1,7 @@
 // The name checks, and the full path the name stands for.
 #include <gtest/gtest.h>
 
-#include "files/name_resolution.h"
+#include "files/file_names.h"
 #include "announcement_steps.h"
 #include "support/scripted_platform.h"
 
@@ -63,10 +63,10 @@ TEST_F(AnnouncementResolution, InTheRootDirectoryOneSeparator) {
 TEST_F(AnnouncementResolution, TheHostsPathLimitHoldsNotDosOne) {
     const std::string name = "mql.txt";
     platform.cwd = "/" + std::string(max_path_length - name.size() - 2, 'd');
-    EXPECT_EQ(resolve_name(p, name).size(), max_path_length);
+    EXPECT_EQ(resolve_name(p.platform, name).size(), max_path_length);
 
     platform.cwd += 'd';
-    EXPECT_EQ(test::failure_of(p, [&] { resolve_name(p, name); }), 64);
+    EXPECT_EQ(test::failure_of(p, [&] { resolve_name(p.platform, name); }), 64);
 }
 
 }  // namespace

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "program/program.h"
 #include "support/scripted_platform.h"
-#include "program/startup.h"
+#include "support/screen_texts.h"
 
-namespace quentora {
+namespace quentora::test {
 namespace {
-
-const std::string title = "Marquelle text editor.....";
-const std::string instruction = "Enter up to 10 lines for your Marquelle text announcement.";
-const std::string ruler =
-    "   ---------1---------2---------3---------4---------5---------6---------7";
 
 constexpr std::uint8_t grey = 0x07, light_cyan = 0x0B, yellow = 0x0E, light_green = 0x0A;
 
@@ -32,26 +28,20 @@ struct Display {
 };
 
 std::vector<ExpectedRow> header_80 = {
-    {1, 1, "", grey},           {2, 2, title, light_cyan}, {3, 1, "", grey},
-    {4, 1, instruction, yellow}, {5, 1, "", grey},          {6, 1, ruler, light_green},
+    {1, 1, "", grey},           {2, 2, std::string(title), light_cyan}, {3, 1, "", grey},
+    {4, 1, std::string(instruction), yellow}, {5, 1, "", grey},          {6, 1, std::string(ruler), light_green},
 };
 std::vector<ExpectedRow> header_40 = {
     {1, 1, "", grey},
-    {2, 2, title, light_cyan},
+    {2, 2, std::string(title), light_cyan},
     {3, 1, "", grey},
-    {4, 1, instruction.substr(0, 40), yellow},
-    {5, 1, instruction.substr(40), yellow},
+    {4, 1, std::string(instruction.substr(0, 40)), yellow},
+    {5, 1, std::string(instruction.substr(40)), yellow},
     {6, 1, "", grey},
-    {7, 1, ruler.substr(0, 40), light_green},
-    {8, 1, ruler.substr(40), light_green},
+    {7, 1, std::string(ruler.substr(0, 40)), light_green},
+    {8, 1, std::string(ruler.substr(40)), light_green},
 };
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) when a literal
-// is put in front of a temporary string.
-std::string prompt(int k) {
-    std::string s = k < 10 ? " " : "";
-    return s + std::to_string(k) + ":";
-}
 std::string typed(int k) { return k % 3 == 0 ? "" : "line " + std::to_string(k); }
 
 void expect_row(const ScriptedPlatform& machine, int width, const ExpectedRow& r) {
@@ -97,4 +87,4 @@ TEST(EntryScreen, EveryRowInItsColoursOnEachDisplaySize) {
 }
 
 }  // namespace
-}  // namespace quentora
+}  // namespace quentora::test

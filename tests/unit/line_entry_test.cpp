@@ -5,12 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "console/line_entry.h"
-#include "console/screen.h"
-#include "support/scripted_platform.h"
-#include "program/program.h"
+#include "support/program_fixture.h"
 
-namespace quentora {
+namespace quentora::test {
 namespace {
 
 // Records where, and in which shape, the hardware cursor stood each time
@@ -78,7 +75,7 @@ protected:
         platform_->stdin_console = stdin_console;
         platform_->stdout_console = stdout_console;
         program_.emplace(*platform_);
-        adopt_display(p());
+        start_up(*program_);
         clear_screen(p());
         set_colors(p(), {10});
         locate_cursor(p(), row, 1);
@@ -86,7 +83,7 @@ protected:
     void SetUp() override { start(80, 7); }
 
     WatchedPlatform& platform() { return *platform_; }
-    Program& p() { return *program_; }
+    Console& p() { return program_->console; }
 
     // Each key typed on its own, after the entry waits for it.
     void type_one_by_one(const std::vector<Typed>& typed) {
@@ -103,17 +100,13 @@ protected:
     }
     // The exit status of an entry that ends the program; -1 when it returns.
     int exit_status(std::string& line) {
-        try {
-            input_line(p(), " 1:", line, 0, 1);
-        } catch (const ProgramExit& exit) {
-            return exit.status;
-        }
-        return -1;
+        const int stop = stop_of([&] { input_line(p(), " 1:", line, 0, 1); });
+        return stop == 0 ? -1 : end_program(*program_, stop);
     }
 
     std::string row(int row_1based) const { return platform_->row_text(row_1based - 1); }
     std::pair<int, int> cursor() const {
-        return {program_->screen.cursor_row, program_->screen.cursor_column};
+        return {program_->console.screen.cursor_row, program_->console.screen.cursor_column};
     }
     // Where the cursor showed at the last wait, 1-based.
     std::pair<int, int> shown_before_last_key() const {
@@ -366,4 +359,4 @@ TEST_F(LineEntry, BothRedirectedLeaveTheDisplayAlone) {
 }
 
 }  // namespace
-}  // namespace quentora
+}  // namespace quentora::test

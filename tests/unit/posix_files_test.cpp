@@ -62,14 +62,7 @@ public:
 };
 
 // A program on that machine whose failures end without waiting for a key.
-struct PosixProgram {
-    PosixProgram() {
-        platform.stdin_console = false;
-        p.screen.input_redirected = true;
-    }
-    PosixFilePlatform platform;
-    Program p{platform};
-};
+using PosixProgram = test::AnnouncementProgramOn<PosixFilePlatform>;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,7 +115,7 @@ protected:
 
     void TearDown() override {
         // A test stopped half-way may leave the file open; it would hold the mount.
-        if (p.channels.open) platform.posix.close_file(p.channels.open->handle);
+        if (p.files.channels.open) platform.posix.close_file(p.files.channels.open->handle);
         EXPECT_EQ(::fchdir(home_), 0);
         ::close(home_);
         ::umask(old_umask_);
@@ -300,7 +293,7 @@ TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
     ASSERT_EQ(::chmod("mql.txt", 0444), 0);
     EXPECT_EQ(run(lines), 75);
     EXPECT_EQ(read_file("mql.txt"), old_content);
-    EXPECT_EQ(p.channels.open, nullptr);
+    EXPECT_EQ(p.files.channels.open, nullptr);
     EXPECT_EQ(platform.posix.open_count(), 0);
 }
 
@@ -335,7 +328,7 @@ TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
     for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
         PosixProgram fresh;
         EXPECT_EQ(test::failure_of(fresh.p, [&] {
-                      open_for_output(fresh.p, name, 1, no_record_length, ChannelMode::output);
+                      open_for_output(fresh.p.files, name, 1, no_record_length, ChannelMode::output);
                   }),
                   76)
             << name;
@@ -528,7 +521,7 @@ TEST_F(FullDisk, NoRoomForTheNewFileKeepsTheOldByteForByte) {
         PosixProgram fresh;
         EXPECT_EQ(test::write_announcement(fresh.p, long_lines), 61);
         EXPECT_EQ(read_file("mql.txt"), old);
-        EXPECT_EQ(fresh.p.channels.open, nullptr);
+        EXPECT_EQ(fresh.p.files.channels.open, nullptr);
         EXPECT_EQ(fresh.platform.posix.open_count(), 0);
         EXPECT_EQ(entries("."), names);
         fs::remove("filler");

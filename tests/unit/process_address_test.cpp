@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "support/scripted_platform.h"
-#include "program/startup.h"
+#include "support/screen_texts.h"
+#include "program/program.h"
 
 namespace quentora {
 namespace {
@@ -55,6 +56,43 @@ TEST(ProcessAddress, SameImageAndAGrowingPlaceForEachStep) {
             EXPECT_LT(addresses[i - 1].substr(5), addresses[i].substr(5));
         }
     }
+}
+
+// The places themselves: the first line entry is the eleventh call of the
+// sequence, and each call is 0Eh further on.
+TEST(ProcessAddress, LineEntriesHaveTheirOwnExactPlaces) {
+    EXPECT_EQ(address_of_input_ending_after(0), "1A2B:00BD");
+    EXPECT_EQ(address_of_input_ending_after(1), "1A2B:00CB");
+}
+
+// A keyboard that fails for good is the failure the device table gives, at
+// the place of the line entry that read it.
+TEST(ProcessAddress, KeyboardThatFailsIsReportedAtTheRunningStep) {
+    struct Case {
+        FileError error;
+        std::string_view words;
+    };
+    for (const Case c : {Case{FileError::device_error, "Device I/O error"},
+                         Case{FileError::not_ready, "Disk not ready"}}) {
+        ScriptedPlatform machine;
+        machine.stdout_console = false;
+        machine.keyboard_failure = c.error;
+        EXPECT_EQ(run_program(machine), 255);
+        const std::string& out = machine.stdout_bytes;
+        EXPECT_EQ(out.substr(out.rfind(" 1:")),
+                  " 1:\r\n" + std::string(c.words) + " in module QUENTORA at address 1A2B:00BD\r\n");
+        EXPECT_FALSE(machine.handlers);
+    }
+}
+
+// On the console the key wait follows, and its own read failing ends it.
+TEST(ProcessAddress, KeyboardThatFailsEndsTheKeyWaitToo) {
+    ScriptedPlatform machine;
+    machine.keyboard_failure = FileError::device_error;
+    EXPECT_EQ(run_program(machine), 255);
+    EXPECT_EQ(test::trimmed(machine.row_text(7)).substr(0, 16), "Device I/O error");
+    EXPECT_EQ(test::trimmed(machine.row_text(9)), test::hit_any_key);
+    EXPECT_EQ(machine.keys_read, 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "program/messages.h"
+#include "common/failure.h"
 
 namespace quentora {
 namespace {

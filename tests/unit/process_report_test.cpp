@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "program/program_end.h"
 #include "process_test_fixture.h"
 
-namespace quentora {
+namespace quentora::test {
 namespace {
 
 class ProcessReport : public ProcessFixture {
@@ -15,10 +14,10 @@ protected:
 };
 
 TEST_F(ProcessReport, RedirectedOutputTakesTheExactBytesWithoutKeyWait) {
-    screen_in_use(18, 1);
     redirect(false, true);
+    screen_in_use(18, 1);
     const auto before = platform.memory.cells();
-    EXPECT_EQ(status_of([&] { raise_failure(p, 61); }), 255);
+    EXPECT_EQ(end(61), 255);
     EXPECT_EQ(platform.stdout_bytes, "\r\nDisk full in module QUENTORA at address 1A2B:00A3\r\n");
     EXPECT_EQ(p.process.pending_failure, 61);
     EXPECT_EQ(platform.keys_read, 0);
@@ -27,7 +26,7 @@ TEST_F(ProcessReport, RedirectedOutputTakesTheExactBytesWithoutKeyWait) {
 
 TEST_F(ProcessReport, UnprintableErrorInTheReport) {
     redirect(true, true);
-    EXPECT_EQ(status_of([&] { raise_failure(p, 200); }), 255);
+    EXPECT_EQ(end(200), 255);
     EXPECT_EQ(platform.stdout_bytes,
               "\r\nUnprintable error in module QUENTORA at address 1A2B:00A3\r\n");
 }
@@ -36,7 +35,7 @@ TEST_F(ProcessReport, AddressIsUpperCaseHexWithLeadingZeros) {
     redirect(false, true);
     platform.segment = 0x0F0A;
     p.process.step_place = 0xBEEF;
-    status_of([&] { raise_failure(p, 5); });
+    end(5);
     EXPECT_EQ(platform.stdout_bytes,
               "\r\nIllegal function call in module QUENTORA at address 0F0A:BEEF\r\n");
 }
@@ -44,15 +43,15 @@ TEST_F(ProcessReport, AddressIsUpperCaseHexWithLeadingZeros) {
 TEST_F(ProcessReport, OnTheConsoleTheReportTakesTheRowAfterAnEmptyOneAndTheWaitFollows) {
     screen_in_use(18, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(status_of([&] { raise_failure(p, 53); }), 255);
+    EXPECT_EQ(end(53), 255);
     EXPECT_EQ(row(18), "");
     EXPECT_EQ(row(19), "File not found in module QUENTORA at address 1A2B:00A3");
     EXPECT_EQ(row(20), "");
     EXPECT_EQ(row(21), "Hit any key to return to system");
     EXPECT_EQ(row(22), "");
     EXPECT_EQ(platform.keys_read, 1);
-    EXPECT_EQ(p.screen.cursor_row, 22);
-    EXPECT_EQ(p.screen.cursor_column, 1);
+    EXPECT_EQ(console.screen.cursor_row, 22);
+    EXPECT_EQ(console.screen.cursor_column, 1);
     EXPECT_EQ(platform.bios_cursor.row, 21);
     EXPECT_EQ(platform.bios_cursor.col, 0);
 }
@@ -63,13 +62,13 @@ TEST_F(ProcessReport, LongReportWrapsAndTheWaitComesBelowIt) {
     platform.video.mode = 1;
     screen_in_use(18, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(status_of([&] { raise_failure(p, 75); }), 255);
+    EXPECT_EQ(end(75), 255);
     EXPECT_EQ(row(19), "Path/File access error in module QUENTOR");
     EXPECT_EQ(row(20), "A at address 1A2B:00A3");
     EXPECT_EQ(row(21), "");
     EXPECT_EQ(row(22), "Hit any key to return to system");
-    EXPECT_EQ(p.screen.cursor_row, 23);
-    EXPECT_EQ(p.screen.cursor_column, 1);
+    EXPECT_EQ(console.screen.cursor_row, 23);
+    EXPECT_EQ(console.screen.cursor_column, 1);
 }
 
 TEST_F(ProcessReport, OnTheBottomRowTheViewPortScrollsAndTheLastRowStays) {
@@ -77,14 +76,14 @@ TEST_F(ProcessReport, OnTheBottomRowTheViewPortScrollsAndTheLastRowStays) {
     platform.memory.at(9, 0).ch = 'x';
     platform.memory.at(24, 0).ch = 'F';
     platform.type({Key{'q', 0x10}});
-    status_of([&] { raise_failure(p, 61); });
+    end(61);
     EXPECT_EQ(row(21), "Disk full in module QUENTORA at address 1A2B:00A3");
     EXPECT_EQ(row(22), "");
     EXPECT_EQ(row(23), "Hit any key to return to system");
     EXPECT_EQ(row(24), "");
     EXPECT_EQ(row(25), "F");
     EXPECT_EQ(row(6), "x");  // four line ends scrolled the view port four rows
-    EXPECT_EQ(p.screen.cursor_row, 24);
+    EXPECT_EQ(console.screen.cursor_row, 24);
     EXPECT_EQ(platform.bios_cursor.row, 23);
 }
 
@@ -97,10 +96,10 @@ class ProcessReportRedirection : public ProcessReport,
 
 TEST_P(ProcessReportRedirection, KeyWaitOnlyWhenNeitherHandleIsRedirected) {
     const Redirection c = GetParam();
-    screen_in_use(10, 1);
     redirect(c.input, c.output);
+    screen_in_use(10, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(status_of([&] { raise_failure(p, 62); }), 255);
+    EXPECT_EQ(end(62), 255);
     const std::string report = "Input past end of file in module QUENTORA at address 1A2B:00A3";
     EXPECT_EQ(row(11) == report, c.on_display);
     EXPECT_EQ(row(13) == "Hit any key to return to system", c.waits);
@@ -115,4 +114,4 @@ INSTANTIATE_TEST_SUITE_P(ProcessHandles, ProcessReportRedirection,
                                            Redirection{true, true, false, false}));
 
 }  // namespace
-}  // namespace quentora
+}  // namespace quentora::test

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "support/scripted_platform.h"
-#include "program/startup.h"
+#include "support/screen_texts.h"
+#include "program/program.h"
 
 namespace quentora {
 namespace {
@@ -34,11 +35,7 @@ protected:
         return words;
     }
 
-    std::string row(int r) const {
-        std::string text = machine.row_text(r - 1);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
+    std::string row(int r) const { return test::trimmed(machine.row_text(r - 1)); }
 };
 
 TEST_F(ProcessRun, CtrlCAtTheFirstPromptBreaksWithoutAFile) {
@@ -46,7 +43,7 @@ TEST_F(ProcessRun, CtrlCAtTheFirstPromptBreaksWithoutAFile) {
     machine.type({Key{'k', 0x25}});  // answers the key wait
     EXPECT_EQ(run_program(machine), 0);
     EXPECT_EQ(row(7), " 1:*Break*");
-    EXPECT_EQ(row(8), "Hit any key to return to system");
+    EXPECT_EQ(row(8), test::hit_any_key);
     EXPECT_TRUE(machine.files.empty());
     EXPECT_TRUE(machine.keys_waiting.empty());
     EXPECT_EQ(machine.bios_cursor.row, 8);
@@ -79,7 +76,7 @@ TEST_F(ProcessRun, FailedOpeningBelowTheEntryScreenReportsOnRow19AndWaitsOnRow21
     EXPECT_EQ(row(18), "");
     EXPECT_EQ(row(19).substr(0, 48), "Path/File access error in module QUENTORA at add");
     EXPECT_EQ(row(20), "");
-    EXPECT_EQ(row(21), "Hit any key to return to system");
+    EXPECT_EQ(row(21), test::hit_any_key);
     EXPECT_EQ(row(22), "");
     EXPECT_EQ(machine.bios_cursor.row, 21);
     EXPECT_EQ(machine.bios_cursor.col, 0);

@@ -3,13 +3,31 @@
 #include <string>
 #include <vector>
 
-#include "program/startup.h"
 #include "process_test_fixture.h"
 
-namespace quentora {
+namespace quentora::test {
 namespace {
 
 using ProcessStartUp = ProcessFixture;
+
+TEST_F(ProcessStartUp, VersionsFrom2Point10OnAreAccepted) {
+    struct Case {
+        DosVersion version;
+        bool accepted;
+    };
+    for (const Case c : {Case{{1, 99}, false}, Case{{2, 9}, false}, Case{{2, 10}, true},
+                         Case{{2, 11}, true}, Case{{3, 0}, true}, Case{{5, 0}, true}}) {
+        ScriptedPlatform machine;
+        machine.version = c.version;
+        Program program{machine};
+        EXPECT_EQ(dos_version_accepted(program), c.accepted)
+            << int{c.version.major} << "." << int{c.version.minor};
+        EXPECT_EQ(machine.exit_status.has_value(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(machine.stdout_bytes, "");
+        }
+    }
+}
 
 TEST_F(ProcessStartUp, TooOldASystemEndsBeforeAnythingIsTakenOver) {
     struct Case {
@@ -39,9 +57,25 @@ TEST_F(ProcessStartUp, TakesOverBreakCheckingHandlersAndTheDisplay) {
     EXPECT_FALSE(platform.break_check);
     EXPECT_TRUE(p.process.saved_break_checking);
     EXPECT_TRUE(platform.handlers);
-    EXPECT_TRUE(p.screen.input_redirected);
-    EXPECT_FALSE(p.screen.output_redirected);
+    EXPECT_TRUE(console.screen.input_redirected);
+    EXPECT_FALSE(console.screen.output_redirected);
     EXPECT_EQ(platform.stdout_bytes, "");
+}
+
+// Before the keyboard is taken over there is nothing to wait on: the
+// report, and the end.
+TEST_F(ProcessStartUp, DeviceFailureWhileTakingOverIsReportedWithoutAWait) {
+    ScriptedPlatform machine;
+    machine.stdout_console = false;
+    machine.terminal_refused = true;
+    EXPECT_EQ(run_program(machine), 255);
+    EXPECT_EQ(machine.stdout_bytes, "\r\nDevice I/O error in module QUENTORA at address 1A2B:0000\r\n");
+
+    ScriptedPlatform console;  // on the console: still no key wait
+    console.terminal_refused = true;
+    EXPECT_EQ(run_program(console), 255);
+    EXPECT_EQ(console.keys_read, 0);
+    EXPECT_EQ(console.exit_status, 255);
 }
 
 TEST_F(ProcessStartUp, No87ShowsItsTextUnlessOnlyBlanks) {
@@ -69,4 +103,4 @@ TEST_F(ProcessStartUp, No87ShowsItsTextUnlessOnlyBlanks) {
 }
 
 }  // namespace
-}  // namespace quentora
+}  // namespace quentora::test

@@ -1,57 +1,40 @@
-// A program on the scripted platform, with a helper that runs a way of
-// ending and returns the status it ended with.
+// The program's end on the scripted platform: the program started up as a
+// run starts it, the display in use with the cursor where a test wants it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 
-#include "console/screen.h"
-#include "support/scripted_platform.h"
-#include "program/program.h"
+#include "support/program_fixture.h"
 
-namespace quentora {
+namespace quentora::test {
 
-class ProcessFixture : public ::testing::Test {
+class ProcessFixture : public ::testing::Test, protected ScriptedProgram {
 protected:
-    ScriptedPlatform platform;
-    Program p{platform};
-
-    // The display taken over and cleared, the cursor at (row, column); a
-    // column past the edge is set by hand, as only printing gets there.
-    void screen_in_use(int row, int column) {
-        adopt_display(p);
-        clear_screen(p);
-        locate_cursor(p, row, std::min(column, int{p.screen.width}));
-        p.screen.cursor_column = static_cast<std::uint8_t>(column);
-    }
-
+    // Standard input and output as the host reports them, then start-up.
     void redirect(bool input, bool output) {
-        p.screen.input_redirected = input;
-        p.screen.output_redirected = output;
-        platform.stdin_console = !input;
-        platform.stdout_console = !output;
+        ScriptedProgram::redirect(input, output);
+        started();
     }
 
-    // Text of a 1-based display row without its trailing blanks.
-    std::string row(int r) const {
-        std::string text = platform.row_text(r - 1);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
+    // Started up, the display taken over and cleared, the cursor at (row,
+    // column); a column past the edge is reached by printing into the last one.
+    void screen_in_use(int row, int column) {
+        if (started_) adopt_display(console);  // the display as found now
+        started();
+        clear_screen(console);
+        locate_cursor(console, row, std::min(column, int{console.screen.width}));
+        if (column > console.screen.width) put_text(console, " ");
     }
 
-    template <typename F>
-    int status_of(F&& ending) {
-        try {
-            ending();
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(platform.exit_status, exit.status) << "the system was handed another status";
-            return exit.status;
-        }
-        ADD_FAILURE() << "the program did not end";
-        return -1;
+private:
+    void started() {
+        if (started_) return;
+        start_up(p);
+        started_ = true;
     }
+    bool started_ = false;
 };
 
-}  // namespace quentora
+}  // namespace quentora::test

@@ -66,8 +66,8 @@ TEST(ScreenAdoption, DescriptionRowsAndModeReset) {
         ScreenDisplay d;
         d.platform.video = {found.mode, found.width, found.last_row, 0, found.adapter,
                             found.monitor};
-        adopt_display(d.p);
-        const ScreenState& s = d.p.screen;
+        adopt_display(d.console);
+        const ScreenState& s = d.console.screen;
         EXPECT_EQ(s.width, adopted.width);
         EXPECT_EQ(s.rows, adopted.rows);
         EXPECT_EQ(s.view_top, 1);
@@ -86,15 +86,15 @@ TEST(ScreenAdoption, ChangesNothingOnTheDisplay) {
     d.mark_rows();
     d.platform.bios_cursor = {7, 11};
     d.platform.shape = {6, 7};
-    adopt_display(d.p);
-    EXPECT_EQ(d.row(3), std::string(80, 'C'));
+    adopt_display(d.console);
+    EXPECT_EQ(d.cells(3), std::string(80, 'C'));
     EXPECT_EQ(d.platform.shape_calls, 0);
     EXPECT_EQ(d.platform.mode_sets, 0);
     EXPECT_EQ(d.platform.palette_loads, 0);
-    EXPECT_FALSE(d.p.screen.first_operation_done);
+    EXPECT_FALSE(d.console.screen.first_operation_done);
     d.expect_cursor(8, 12);
-    EXPECT_EQ(d.p.screen.found.cursor_shape, (CursorShape{6, 7}));
-    EXPECT_FALSE(d.p.screen.scroll_due);
+    EXPECT_EQ(d.console.screen.found.cursor_shape, (CursorShape{6, 7}));
+    EXPECT_FALSE(d.console.screen.scroll_due);
 }
 
 TEST(ScreenAdoption, RedirectionFlagsFromTheStandardHandles) {
@@ -103,9 +103,9 @@ TEST(ScreenAdoption, RedirectionFlagsFromTheStandardHandles) {
             ScreenDisplay d;
             d.platform.stdin_console = in_console;
             d.platform.stdout_console = out_console;
-            adopt_display(d.p);
-            EXPECT_EQ(d.p.screen.input_redirected, !in_console);
-            EXPECT_EQ(d.p.screen.output_redirected, !out_console);
+            adopt_display(d.console);
+            EXPECT_EQ(d.console.screen.input_redirected, !in_console);
+            EXPECT_EQ(d.console.screen.output_redirected, !out_console);
         }
     }
 }
@@ -114,16 +114,16 @@ TEST(ScreenFirstOperation, CursorOnTheLastRowTakesTheRowAboveAndScrollsOnce) {
     ScreenDisplay d;
     d.mark_rows();
     d.platform.bios_cursor = {24, 5};
-    adopt_display(d.p);
+    adopt_display(d.console);
     d.expect_cursor(24, 6);
-    EXPECT_TRUE(d.p.screen.scroll_due);
-    put_char(d.p, 'z');
-    EXPECT_EQ(d.row(1), std::string(80, 'B'));
-    EXPECT_EQ(d.row(24).substr(0, 7), "     z ");
-    EXPECT_EQ(d.row(25), std::string(80, 'Y'));
-    put_char(d.p, 'z');
-    EXPECT_EQ(d.row(1), std::string(80, 'B'));  // once only
-    EXPECT_TRUE(d.p.screen.first_operation_done);
+    EXPECT_TRUE(d.console.screen.scroll_due);
+    put_char(d.console, 'z');
+    EXPECT_EQ(d.cells(1), std::string(80, 'B'));
+    EXPECT_EQ(d.cells(24).substr(0, 7), "     z ");
+    EXPECT_EQ(d.cells(25), std::string(80, 'Y'));
+    put_char(d.console, 'z');
+    EXPECT_EQ(d.cells(1), std::string(80, 'B'));  // once only
+    EXPECT_TRUE(d.console.screen.first_operation_done);
 }
 
 TEST(ScreenFirstOperation, GraphicsModeIsResetToTextAndCleared) {
@@ -133,15 +133,15 @@ TEST(ScreenFirstOperation, GraphicsModeIsResetToTextAndCleared) {
     d.platform.video.page = 0;
     d.platform.bios_cursor = {10, 10};
     d.mark_rows();
-    adopt_display(d.p);
+    adopt_display(d.console);
     d.expect_cursor(1, 1);
-    clear_screen(d.p);
+    clear_screen(d.console);
     EXPECT_EQ(d.platform.mode_sets, 1);
     EXPECT_EQ(d.platform.video.mode, 3);
     EXPECT_EQ(d.platform.memory.rows(), 25);
-    EXPECT_TRUE(d.p.screen.mode_reset_done);
-    EXPECT_EQ(d.row(10), std::string(80, ' '));
-    clear_screen(d.p);
+    EXPECT_TRUE(d.console.screen.mode_reset_done);
+    EXPECT_EQ(d.cells(10), std::string(80, ' '));
+    clear_screen(d.console);
     EXPECT_EQ(d.platform.mode_sets, 1);
 }
 
@@ -151,10 +151,10 @@ TEST(ScreenFirstOperation, PageAndPaletteOnce) {
         ScreenDisplay d;
         d.platform.video.adapter = adapter;
         d.platform.video.page = 2;
-        adopt_display(d.p);
+        adopt_display(d.console);
         EXPECT_EQ(d.platform.page_selected, 0);
-        locate_cursor(d.p, 3, 3);
-        clear_screen(d.p);
+        locate_cursor(d.console, 3, 3);
+        clear_screen(d.console);
         EXPECT_EQ(d.platform.page_selected, 2);
         EXPECT_EQ(d.platform.mode_sets, 0);
         const bool palette = adapter == Adapter::ega || adapter == Adapter::vga;

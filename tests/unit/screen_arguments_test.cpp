@@ -11,54 +11,54 @@ namespace {
 
 struct ArgumentCase {
     const char* what;
-    std::function<void(Program&)> operation;
+    std::function<void(Console&)> operation;
     bool refused;
     int width = 80;
     bool key_line_shown = false;
 };
 
 const std::vector<ArgumentCase> argument_cases = {
-    {"clear none", [](Program& p) { clear_screen(p); }, false},
-    {"clear 0", [](Program& p) { clear_screen(p, 0); }, false},
-    {"clear 1", [](Program& p) { clear_screen(p, 1); }, false},
-    {"clear 2", [](Program& p) { clear_screen(p, 2); }, false},
-    {"clear 3", [](Program& p) { clear_screen(p, 3); }, true},
-    {"clear -1", [](Program& p) { clear_screen(p, -1); }, true},
-    {"clear 256", [](Program& p) { clear_screen(p, 256); }, true},
+    {"clear none", [](Console& c) { clear_screen(c); }, false},
+    {"clear 0", [](Console& c) { clear_screen(c, 0); }, false},
+    {"clear 1", [](Console& c) { clear_screen(c, 1); }, false},
+    {"clear 2", [](Console& c) { clear_screen(c, 2); }, false},
+    {"clear 3", [](Console& c) { clear_screen(c, 3); }, true},
+    {"clear -1", [](Console& c) { clear_screen(c, -1); }, true},
+    {"clear 256", [](Console& c) { clear_screen(c, 256); }, true},
 
-    {"locate 2,2", [](Program& p) { locate_cursor(p, 2, 2); }, false},
-    {"locate 24,80", [](Program& p) { locate_cursor(p, 24, 80); }, false},
-    {"locate row 0", [](Program& p) { locate_cursor(p, 0, 1); }, true},
-    {"locate column 0", [](Program& p) { locate_cursor(p, 1, 0); }, true},
-    {"locate column 81", [](Program& p) { locate_cursor(p, 1, 81); }, true},
-    {"locate row 26", [](Program& p) { locate_cursor(p, 26, 1); }, true},
-    {"locate row 256", [](Program& p) { locate_cursor(p, 256, 1); }, true},
-    {"locate row -1", [](Program& p) { locate_cursor(p, -1, 1); }, true},
-    {"locate column 257", [](Program& p) { locate_cursor(p, {}, 257); }, true},
-    {"locate key line, labels off", [](Program& p) { locate_cursor(p, 25, 1); }, false},
-    {"locate key line, labels on", [](Program& p) { locate_cursor(p, 25, 1); }, true, 80, true},
-    {"locate 24 with labels on", [](Program& p) { locate_cursor(p, 24, 1); }, false, 80, true},
-    {"locate column 41 on 40", [](Program& p) { locate_cursor(p, 1, 41); }, true, 40},
-    {"locate column 40 on 40", [](Program& p) { locate_cursor(p, 1, 40); }, false, 40},
-    {"locate visible 0", [](Program& p) { locate_cursor(p, {}, {}, 0); }, false},
-    {"locate visible 1", [](Program& p) { locate_cursor(p, {}, {}, 1); }, false},
-    {"locate visible 2", [](Program& p) { locate_cursor(p, {}, {}, 2); }, true},
-    {"locate start 0 stop 31", [](Program& p) { locate_cursor(p, {}, {}, {}, 0, 31); }, false},
-    {"locate start 32", [](Program& p) { locate_cursor(p, {}, {}, {}, 32); }, true},
-    {"locate stop 32", [](Program& p) { locate_cursor(p, {}, {}, {}, 1, 32); }, true},
-    {"locate stop without start", [](Program& p) { locate_cursor(p, {}, {}, {}, {}, 5); }, true},
+    {"locate 2,2", [](Console& c) { locate_cursor(c, 2, 2); }, false},
+    {"locate 24,80", [](Console& c) { locate_cursor(c, 24, 80); }, false},
+    {"locate row 0", [](Console& c) { locate_cursor(c, 0, 1); }, true},
+    {"locate column 0", [](Console& c) { locate_cursor(c, 1, 0); }, true},
+    {"locate column 81", [](Console& c) { locate_cursor(c, 1, 81); }, true},
+    {"locate row 26", [](Console& c) { locate_cursor(c, 26, 1); }, true},
+    {"locate row 256", [](Console& c) { locate_cursor(c, 256, 1); }, true},
+    {"locate row -1", [](Console& c) { locate_cursor(c, -1, 1); }, true},
+    {"locate column 257", [](Console& c) { locate_cursor(c, {}, 257); }, true},
+    {"locate key line, labels off", [](Console& c) { locate_cursor(c, 25, 1); }, false},
+    {"locate key line, labels on", [](Console& c) { locate_cursor(c, 25, 1); }, true, 80, true},
+    {"locate 24 with labels on", [](Console& c) { locate_cursor(c, 24, 1); }, false, 80, true},
+    {"locate column 41 on 40", [](Console& c) { locate_cursor(c, 1, 41); }, true, 40},
+    {"locate column 40 on 40", [](Console& c) { locate_cursor(c, 1, 40); }, false, 40},
+    {"locate visible 0", [](Console& c) { locate_cursor(c, {}, {}, 0); }, false},
+    {"locate visible 1", [](Console& c) { locate_cursor(c, {}, {}, 1); }, false},
+    {"locate visible 2", [](Console& c) { locate_cursor(c, {}, {}, 2); }, true},
+    {"locate start 0 stop 31", [](Console& c) { locate_cursor(c, {}, {}, {}, 0, 31); }, false},
+    {"locate start 32", [](Console& c) { locate_cursor(c, {}, {}, {}, 32); }, true},
+    {"locate stop 32", [](Console& c) { locate_cursor(c, {}, {}, {}, 1, 32); }, true},
+    {"locate stop without start", [](Console& c) { locate_cursor(c, {}, {}, {}, {}, 5); }, true},
 
-    {"colours none", [](Program& p) { set_colors(p, {}); }, true},
-    {"colours fg 31", [](Program& p) { set_colors(p, {31}); }, false},
-    {"colours fg 32", [](Program& p) { set_colors(p, {32}); }, true},
-    {"colours fg -1", [](Program& p) { set_colors(p, {-1}); }, true},
-    {"colours bg 15", [](Program& p) { set_colors(p, {7, 15}); }, false},
-    {"colours bg 16", [](Program& p) { set_colors(p, {7, 16}); }, true},
-    {"colours bg alone", [](Program& p) { set_colors(p, {Arg{}, 1}); }, false},
-    {"colours border 15", [](Program& p) { set_colors(p, {7, 0, 15}); }, false},
-    {"colours border 16", [](Program& p) { set_colors(p, {7, 0, 16}); }, true},
-    {"colours border 256", [](Program& p) { set_colors(p, {Arg{}, Arg{}, 256}); }, true},
-    {"colours after border", [](Program& p) { set_colors(p, {7, 0, 0, 0}); }, true},
+    {"colours none", [](Console& c) { set_colors(c, {}); }, true},
+    {"colours fg 31", [](Console& c) { set_colors(c, {31}); }, false},
+    {"colours fg 32", [](Console& c) { set_colors(c, {32}); }, true},
+    {"colours fg -1", [](Console& c) { set_colors(c, {-1}); }, true},
+    {"colours bg 15", [](Console& c) { set_colors(c, {7, 15}); }, false},
+    {"colours bg 16", [](Console& c) { set_colors(c, {7, 16}); }, true},
+    {"colours bg alone", [](Console& c) { set_colors(c, {Arg{}, 1}); }, false},
+    {"colours border 15", [](Console& c) { set_colors(c, {7, 0, 15}); }, false},
+    {"colours border 16", [](Console& c) { set_colors(c, {7, 0, 16}); }, true},
+    {"colours border 256", [](Console& c) { set_colors(c, {Arg{}, Arg{}, 256}); }, true},
+    {"colours after border", [](Console& c) { set_colors(c, {7, 0, 0, 0}); }, true},
 };
 
 TEST(ScreenArguments, RefusedValuesEndWithTheFailureStatusAndChangeNothing) {
@@ -66,27 +66,28 @@ TEST(ScreenArguments, RefusedValuesEndWithTheFailureStatusAndChangeNothing) {
         SCOPED_TRACE(c.what);
         ScreenDisplay d(c.width, 25);
         d.platform.stdout_console = false;
-        d.start();
-        d.p.screen.function_key_line_shown = c.key_line_shown;
-        locate_cursor(d.p, 5, 7);
+        d.start_screen();
+        d.console.screen.function_key_line_shown = c.key_line_shown;
+        locate_cursor(d.console, 5, 7);
         d.platform.memory.at(4, 6) = Cell{'x', 0x1E};
-        const ScreenState before = d.p.screen;
+        const ScreenState before = d.console.screen;
         const std::vector<Cell> cells = d.platform.memory.cells();
 
-        const std::optional<int> status = exit_status_of([&] { c.operation(d.p); });
+        const int stop = stop_of([&] { c.operation(d.console); });
         if (c.refused) {
-            EXPECT_EQ(status, 255);
+            EXPECT_EQ(stop, static_cast<int>(Failure::illegal_function_call));
+            EXPECT_EQ(d.end(stop), 255);
             EXPECT_EQ(d.p.process.pending_failure, 5);
             EXPECT_EQ(d.platform.stdout_bytes.rfind("\r\nIllegal function call in module", 0), 0u);
             EXPECT_EQ(d.platform.memory.cells(), cells);
-            EXPECT_EQ(d.p.screen.cursor_row, before.cursor_row);
-            EXPECT_EQ(d.p.screen.cursor_column, before.cursor_column);
-            EXPECT_EQ(d.p.screen.cursor_visible, before.cursor_visible);
-            EXPECT_EQ(d.p.screen.normal_shape, before.normal_shape);
-            EXPECT_EQ(d.p.screen.output_attribute, before.output_attribute);
-            EXPECT_EQ(d.p.screen.background, before.background);
+            EXPECT_EQ(d.console.screen.cursor_row, before.cursor_row);
+            EXPECT_EQ(d.console.screen.cursor_column, before.cursor_column);
+            EXPECT_EQ(d.console.screen.cursor_visible, before.cursor_visible);
+            EXPECT_EQ(d.console.screen.normal_shape, before.normal_shape);
+            EXPECT_EQ(d.console.screen.output_attribute, before.output_attribute);
+            EXPECT_EQ(d.console.screen.background, before.background);
         } else {
-            EXPECT_EQ(status, std::nullopt);
+            EXPECT_EQ(stop, 0);
         }
     }
 }
@@ -97,10 +98,10 @@ TEST(ScreenArguments, RowsFollowTheDisplayHeight) {
         SCOPED_TRACE(rows);
         ScreenDisplay d(80, rows);
         d.platform.stdout_console = false;
-        d.start();
-        EXPECT_EQ(exit_status_of([&] { locate_cursor(d.p, rows - 1, 1); }), std::nullopt);
-        EXPECT_EQ(exit_status_of([&] { locate_cursor(d.p, rows, 1); }), std::nullopt);
-        EXPECT_EQ(exit_status_of([&] { locate_cursor(d.p, rows + 1, 1); }), 255);
+        d.start_screen();
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows - 1, 1); }), 0);
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows, 1); }), 0);
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows + 1, 1); }), 5);
     }
 }
 

@@ -27,59 +27,59 @@ TEST(ScreenControlCharacters, CursorMovesWithinTheViewPort) {
         SCOPED_TRACE(testing::Message() << "byte " << int{m.ch} << " from " << m.row << ","
                                         << m.column);
         ScreenDisplay d;
-        d.start();
+        d.start_screen();
         d.mark_rows();
-        d.p.screen.cursor_row = static_cast<std::uint8_t>(m.row);
-        d.p.screen.cursor_column = static_cast<std::uint8_t>(m.column);
+        d.console.screen.cursor_row = static_cast<std::uint8_t>(m.row);
+        d.console.screen.cursor_column = static_cast<std::uint8_t>(m.column);
         d.platform.bios_cursor = {m.row - 1, std::min(m.column, 80) - 1};
-        put_char(d.p, m.ch);
+        put_char(d.console, m.ch);
         d.expect_cursor(m.new_row, m.new_column);
         EXPECT_EQ(d.platform.bios_cursor.row, m.new_row - 1);
         EXPECT_EQ(d.platform.bios_cursor.col, std::min(m.new_column, 80) - 1);
-        EXPECT_EQ(d.row(1), std::string(80, 'A'));  // nothing scrolled
+        EXPECT_EQ(d.cells(1), std::string(80, 'A'));  // nothing scrolled
     }
 }
 
 TEST(ScreenControlCharacters, TabWritesBlanksInTheOutputAttribute) {
     ScreenDisplay d;
-    d.start();
+    d.start_screen();
     d.mark_rows();
-    set_colors(d.p, {14});
-    locate_cursor(d.p, 2, 4);
-    put_char(d.p, 0x09);
-    EXPECT_EQ(d.row(2).substr(0, 10), "BBB     BB");
+    set_colors(d.console, {14});
+    locate_cursor(d.console, 2, 4);
+    put_char(d.console, 0x09);
+    EXPECT_EQ(d.cells(2).substr(0, 10), "BBB     BB");
     EXPECT_EQ(d.attr(2, 8), 0x0E);
     EXPECT_EQ(d.attr(2, 9), 0x07);
 }
 
 TEST(ScreenControlCharacters, BellSoundsThroughTheConsoleAndWritesNothing) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, 3, 3);
+    d.start_screen();
+    locate_cursor(d.console, 3, 3);
     const std::vector<Cell> cells = d.platform.memory.cells();
-    put_char(d.p, 0x07);
+    put_char(d.console, 0x07);
     EXPECT_EQ(d.platform.bells, 1);
     EXPECT_EQ(d.platform.memory.cells(), cells);
 }
 
 TEST(ScreenControlCharacters, FormFeedClearsLikeClearScreen) {
     ScreenDisplay d;
-    d.start();
-    set_colors(d.p, {7, 2});
+    d.start_screen();
+    set_colors(d.console, {7, 2});
     d.mark_rows();
-    locate_cursor(d.p, 9, 9);
-    put_char(d.p, 0x0C);
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(d.row(r), std::string(80, ' ')) << r;
+    locate_cursor(d.console, 9, 9);
+    put_char(d.console, 0x0C);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(d.cells(r), std::string(80, ' ')) << r;
     EXPECT_EQ(d.attr(25, 1), 0x27);
     d.expect_cursor(1, 1);
 }
 
 TEST(ScreenControlCharacters, OtherLowBytesShowAsGlyphs) {
     ScreenDisplay d;
-    d.start();
+    d.start_screen();
     const std::string glyphs = {'\x00', '\x01', '\x06', '\x08', '\x0E', '\x1B', '\x7F', '\xFF'};
-    for (char c : glyphs) put_char(d.p, static_cast<std::uint8_t>(c));
-    EXPECT_EQ(d.row(1).substr(0, glyphs.size()), glyphs);
+    for (char c : glyphs) put_char(d.console, static_cast<std::uint8_t>(c));
+    EXPECT_EQ(d.cells(1).substr(0, glyphs.size()), glyphs);
     d.expect_cursor(1, static_cast<int>(glyphs.size()) + 1);
 }
 

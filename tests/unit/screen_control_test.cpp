@@ -8,14 +8,14 @@ namespace {
 
 TEST(ScreenClear, BlanksEveryRowWithTheFillAttributeAndHomesTheCursor) {
     ScreenDisplay d;
-    d.start();
-    set_colors(d.p, {14, 1});
+    d.start_screen();
+    set_colors(d.console, {14, 1});
     d.mark_rows();
-    locate_cursor(d.p, 10, 10);
-    clear_screen(d.p);
+    locate_cursor(d.console, 10, 10);
+    clear_screen(d.console);
     for (int r = 1; r <= 25; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(d.row(r), std::string(80, ' '));
+        EXPECT_EQ(d.cells(r), std::string(80, ' '));
         EXPECT_EQ(d.attr(r, 1), 0x1E);
         EXPECT_EQ(d.attr(r, 80), 0x1E);
     }
@@ -26,29 +26,29 @@ TEST(ScreenClear, BlanksEveryRowWithTheFillAttributeAndHomesTheCursor) {
 
 TEST(ScreenClear, ModesTwoAndOneLeaveTheKeyLineOrEverything) {
     ScreenDisplay d;
-    d.start();
+    d.start_screen();
     d.mark_rows();
-    locate_cursor(d.p, 10, 10);
-    clear_screen(d.p, 1);
-    EXPECT_EQ(d.row(3), std::string(80, 'C'));
+    locate_cursor(d.console, 10, 10);
+    clear_screen(d.console, 1);
+    EXPECT_EQ(d.cells(3), std::string(80, 'C'));
     d.expect_cursor(10, 10);
 
-    clear_screen(d.p, 2);
-    EXPECT_EQ(d.row(24), std::string(80, ' '));
-    EXPECT_EQ(d.row(25), std::string(80, 'Y'));
+    clear_screen(d.console, 2);
+    EXPECT_EQ(d.cells(24), std::string(80, ' '));
+    EXPECT_EQ(d.cells(25), std::string(80, 'Y'));
     d.expect_cursor(1, 1);
 
-    clear_screen(d.p, 0);
-    EXPECT_EQ(d.row(25), std::string(80, ' '));
+    clear_screen(d.console, 0);
+    EXPECT_EQ(d.cells(25), std::string(80, ' '));
 }
 
 TEST(ScreenClear, RedrawsTheLabelsWhenTheKeyLineIsShown) {
     ScreenDisplay d;
-    d.start();
-    d.p.screen.function_key_line_shown = true;
-    set_colors(d.p, {10});
-    clear_screen(d.p);
-    EXPECT_EQ(d.row(25), "1       2       3       4       5       6       7       8       9       10      ");
+    d.start_screen();
+    d.console.screen.function_key_line_shown = true;
+    set_colors(d.console, {10});
+    clear_screen(d.console);
+    EXPECT_EQ(d.cells(25), "1       2       3       4       5       6       7       8       9       10      ");
     EXPECT_EQ(d.attr(25, 80), 0x0A);
 }
 
@@ -64,11 +64,11 @@ TEST(ScreenColors, AttributeFromForegroundAndBackground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
         ScreenDisplay d;
-        d.start();
-        set_colors(d.p, c.colours);
-        EXPECT_EQ(d.p.screen.output_attribute, c.attribute);
-        EXPECT_EQ(d.p.screen.fill_attribute, c.attribute);
-        put_char(d.p, 'a');
+        d.start_screen();
+        set_colors(d.console, c.colours);
+        EXPECT_EQ(d.console.screen.output_attribute, c.attribute);
+        EXPECT_EQ(d.console.screen.fill_attribute, c.attribute);
+        put_char(d.console, 'a');
         EXPECT_EQ(d.attr(1, 1), c.attribute);
     }
 }
@@ -94,13 +94,13 @@ TEST(ScreenColors, BorderGoesThroughTheBiosOnlyWhereThePaletteDoesNotHoldIt) {
         d.platform.video.adapter = c.adapter;
         d.platform.video.monitor = c.monitor;
         d.platform.border = 99;
-        d.start();
-        set_colors(d.p, {7, 9, 4});  // background with bit 3: border + 16
+        d.start_screen();
+        set_colors(d.console, {7, 9, 4});  // background with bit 3: border + 16
         EXPECT_EQ(d.platform.border, c.border_set ? 20 : 99);
         d.platform.border = 99;
-        set_colors(d.p, {3});  // foreground alone: background and border kept
-        EXPECT_EQ(d.p.screen.background, 9);
-        EXPECT_EQ(d.p.screen.border, 4);
+        set_colors(d.console, {3});  // foreground alone: background and border kept
+        EXPECT_EQ(d.console.screen.background, 9);
+        EXPECT_EQ(d.console.screen.border, 4);
         EXPECT_EQ(d.platform.border, c.border_set ? 20 : 99);
     }
 }
@@ -125,19 +125,19 @@ TEST(ScreenColors, EgaMonochromeKeepsOnlyReverseVideo) {
         ScreenDisplay d;
         d.platform.video.adapter = c.adapter;
         d.platform.video.mode = c.mode;
-        d.start();
-        set_colors(d.p, c.colours);
-        EXPECT_EQ(d.p.screen.background, c.background);
+        d.start_screen();
+        set_colors(d.console, c.colours);
+        EXPECT_EQ(d.console.screen.background, c.background);
     }
 }
 
 TEST(ScreenLocate, AbsentRowOrColumnKeepsTheCurrentOne) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, 5, 9);
-    locate_cursor(d.p, Arg{}, 30);
+    d.start_screen();
+    locate_cursor(d.console, 5, 9);
+    locate_cursor(d.console, Arg{}, 30);
     d.expect_cursor(5, 30);
-    locate_cursor(d.p, 12);
+    locate_cursor(d.console, 12);
     d.expect_cursor(12, 30);
     EXPECT_EQ(d.platform.bios_cursor.row, 11);
     EXPECT_EQ(d.platform.bios_cursor.col, 29);
@@ -145,69 +145,69 @@ TEST(ScreenLocate, AbsentRowOrColumnKeepsTheCurrentOne) {
 
 TEST(ScreenLocate, ShapesChangeTheNormalStartAndBothEnds) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, {}, {}, {}, 2, 9);
-    EXPECT_EQ(d.p.screen.normal_shape, (CursorShape{2, 9}));
-    EXPECT_EQ(d.p.screen.insert_shape, (CursorShape{4, 9}));
-    locate_cursor(d.p, {}, {}, {}, 6);
-    EXPECT_EQ(d.p.screen.normal_shape, (CursorShape{6, 6}));
-    EXPECT_EQ(d.p.screen.insert_shape, (CursorShape{4, 6}));
+    d.start_screen();
+    locate_cursor(d.console, {}, {}, {}, 2, 9);
+    EXPECT_EQ(d.console.screen.normal_shape, (CursorShape{2, 9}));
+    EXPECT_EQ(d.console.screen.insert_shape, (CursorShape{4, 9}));
+    locate_cursor(d.console, {}, {}, {}, 6);
+    EXPECT_EQ(d.console.screen.normal_shape, (CursorShape{6, 6}));
+    EXPECT_EQ(d.console.screen.insert_shape, (CursorShape{4, 6}));
     EXPECT_EQ(d.platform.shape, hidden_cursor_shape);  // still hidden
 
-    locate_cursor(d.p, {}, {}, 1);
+    locate_cursor(d.console, {}, {}, 1);
     EXPECT_EQ(d.platform.shape, (CursorShape{6, 6}));
-    locate_cursor(d.p, {}, {}, 0);
+    locate_cursor(d.console, {}, {}, 0);
     EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
 }
 
 TEST(ScreenLocate, ShapeGoesToTheBiosOnlyWhenItChanges) {
     ScreenDisplay d;
-    d.start();
+    d.start_screen();
     const int calls = d.platform.shape_calls;
-    for (int r = 1; r <= 5; ++r) locate_cursor(d.p, r, r);
-    put_text(d.p, "some text");
-    new_line(d.p);
+    for (int r = 1; r <= 5; ++r) locate_cursor(d.console, r, r);
+    put_text(d.console, "some text");
+    new_line(d.console);
     EXPECT_EQ(d.platform.shape_calls, calls);
-    show_hardware_cursor(d.p, false);
-    show_hardware_cursor(d.p, false);
+    show_hardware_cursor(d.console, false);
+    show_hardware_cursor(d.console, false);
     EXPECT_EQ(d.platform.shape_calls, calls + 1);
 }
 
 TEST(ScreenHardwareCursor, ShowHideAndRestore) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, 3, 4);
-    show_hardware_cursor(d.p, false);
+    d.start_screen();
+    locate_cursor(d.console, 3, 4);
+    show_hardware_cursor(d.console, false);
     EXPECT_EQ(d.platform.shape, (CursorShape{7, 7}));
-    show_hardware_cursor(d.p, true);
+    show_hardware_cursor(d.console, true);
     EXPECT_EQ(d.platform.shape, (CursorShape{4, 7}));
     EXPECT_EQ(d.platform.bios_cursor.row, 2);
     EXPECT_EQ(d.platform.bios_cursor.col, 3);
-    hide_hardware_cursor(d.p);
+    hide_hardware_cursor(d.console);
     EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
-    show_hardware_cursor(d.p, true);
-    restore_hardware_cursor(d.p);
+    show_hardware_cursor(d.console, true);
+    restore_hardware_cursor(d.console);
     EXPECT_EQ(d.platform.shape, hidden_cursor_shape);
-    d.p.screen.cursor_visible = true;
-    restore_hardware_cursor(d.p);
+    locate_cursor(d.console, {}, {}, 1);  // the cursor made visible
+    restore_hardware_cursor(d.console);
     EXPECT_EQ(d.platform.shape, (CursorShape{7, 7}));
 }
 
 TEST(ScreenFunctionKeyLine, LabelsOnFortyColumnsAndBlankingWithTheFill) {
     ScreenDisplay d(40, 25);
-    d.start();
+    d.start_screen();
     d.mark_rows();
-    set_colors(d.p, {14, 1});
-    d.p.screen.function_key_line_shown = true;
-    draw_function_key_line(d.p);
-    EXPECT_EQ(d.row(25), "1       2       3       4       5       ");
+    set_colors(d.console, {14, 1});
+    d.console.screen.function_key_line_shown = true;
+    draw_function_key_line(d.console);
+    EXPECT_EQ(d.cells(25), "1       2       3       4       5       ");
     EXPECT_EQ(d.attr(25, 1), 0x1E);
-    EXPECT_EQ(d.row(24), std::string(40, 'X'));
+    EXPECT_EQ(d.cells(24), std::string(40, 'X'));
 
-    set_colors(d.p, {7, 4});
-    d.p.screen.function_key_line_shown = false;
-    draw_function_key_line(d.p);
-    EXPECT_EQ(d.row(25), std::string(40, ' '));
+    set_colors(d.console, {7, 4});
+    d.console.screen.function_key_line_shown = false;
+    draw_function_key_line(d.console);
+    EXPECT_EQ(d.cells(25), std::string(40, ' '));
     EXPECT_EQ(d.attr(25, 40), 0x47);
     d.expect_cursor(1, 1);
 }

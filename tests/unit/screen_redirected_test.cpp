@@ -11,7 +11,7 @@ namespace {
 struct Redirected : ScreenDisplay {
     Redirected() {
         platform.stdout_console = false;
-        start();
+        start_screen();
     }
 };
 
@@ -19,20 +19,20 @@ TEST(ScreenRedirected, PrintLineWritesTheTextAndCrLfAndLeavesTheDisplay) {
     Redirected d;
     d.mark_rows();
     const std::vector<Cell> cells = d.platform.memory.cells();
-    print_line(d.p, "Marquelle text editor.....");
-    EXPECT_EQ(d.platform.stdout_bytes, "Marquelle text editor.....\r\n");
+    print_line(d.console, title);
+    EXPECT_EQ(d.platform.stdout_bytes, std::string(title) + "\r\n");
     EXPECT_EQ(d.platform.stdout_bytes.size(), 28u);
     EXPECT_EQ(d.platform.memory.cells(), cells);
     d.expect_cursor(1, 1);
-    EXPECT_EQ(d.p.screen.redirected_column, 1);
+    EXPECT_EQ(d.console.screen.redirected_column, 1);
 }
 
 TEST(ScreenRedirected, EveryLineEndIsCrLfAndControlBytesPassThrough) {
     Redirected d;
-    for (std::uint8_t ch : {'a', '\r', 'b', '\n', '\x07', '\x0C', '\x1C', '\t', 'c'}) put_char(d.p, ch);
+    for (std::uint8_t ch : {'a', '\r', 'b', '\n', '\x07', '\x0C', '\x1C', '\t', 'c'}) put_char(d.console, ch);
     EXPECT_EQ(d.platform.stdout_bytes, "a\r\nb\r\n\x07\x0C\x1C\tc");
     EXPECT_EQ(d.platform.bells, 0);
-    EXPECT_EQ(d.row(1), std::string(80, ' '));
+    EXPECT_EQ(d.cells(1), std::string(80, ' '));
 }
 
 TEST(ScreenRedirected, OutputColumnCountsCharactersAndRestartsAtLineEnds) {
@@ -47,21 +47,21 @@ TEST(ScreenRedirected, OutputColumnCountsCharactersAndRestartsAtLineEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
         Redirected d;
-        put_text(d.p, c.text);
-        EXPECT_EQ(d.p.screen.redirected_column, c.column);
+        put_text(d.console, c.text);
+        EXPECT_EQ(d.console.screen.redirected_column, c.column);
         EXPECT_EQ(d.platform.stdout_bytes, c.text);
     }
 }
 
 TEST(ScreenRedirected, FitTestUsesTheOutputColumn) {
     Redirected d;
-    put_text(d.p, std::string(70, 'x'));
-    print_line(d.p, "0123456789");  // 10 fits behind column 71
-    print_line(d.p, "");
-    put_text(d.p, std::string(70, 'x'));
-    print_line(d.p, "0123456789A");  // 11 does not
-    put_text(d.p, std::string(100, 'y'));
-    print_line(d.p, "");  // fits even beyond the display's width
+    put_text(d.console, std::string(70, 'x'));
+    print_line(d.console, "0123456789");  // 10 fits behind column 71
+    print_line(d.console, "");
+    put_text(d.console, std::string(70, 'x'));
+    print_line(d.console, "0123456789A");  // 11 does not
+    put_text(d.console, std::string(100, 'y'));
+    print_line(d.console, "");  // fits even beyond the display's width
     EXPECT_EQ(d.platform.stdout_bytes, std::string(70, 'x') + "0123456789\r\n\r\n" +
                                            std::string(70, 'x') + "\r\n0123456789A\r\n" +
                                            std::string(100, 'y') + "\r\n");
@@ -70,29 +70,21 @@ TEST(ScreenRedirected, FitTestUsesTheOutputColumn) {
 TEST(ScreenRedirected, DisplayStatementsAndTheEchoStillActOnTheDisplay) {
     Redirected d;
     d.mark_rows();
-    clear_screen(d.p);
-    locate_cursor(d.p, 3, 5);
-    set_colors(d.p, {10});
-    echo_char(d.p, 'e');
-    echo_char(d.p, '\r');
-    EXPECT_EQ(d.row(1), std::string(80, ' '));
+    clear_screen(d.console);
+    locate_cursor(d.console, 3, 5);
+    set_colors(d.console, {10});
+    echo_char(d.console, 'e');
+    echo_char(d.console, '\r');
+    EXPECT_EQ(d.cells(1), std::string(80, ' '));
     EXPECT_EQ(d.platform.memory.at(2, 4), (Cell{'e', 0x0A}));
     d.expect_cursor(4, 1);
     EXPECT_EQ(d.platform.stdout_bytes, "");
-    EXPECT_EQ(d.p.screen.redirected_column, 1);
-}
-
-TEST(ScreenRedirected, WithAFileChannelSelectedCharactersGoToTheDisplay) {
-    Redirected d;
-    d.p.channels.selected = 1;
-    put_char(d.p, 'k');
-    EXPECT_EQ(d.platform.stdout_bytes, "");
-    EXPECT_EQ(d.platform.memory.at(0, 0).ch, 'k');
+    EXPECT_EQ(d.console.screen.redirected_column, 1);
 }
 
 TEST(ScreenRedirected, EchoedBellStillGoesToStandardOutput) {
     Redirected d;
-    echo_char(d.p, 0x07);
+    echo_char(d.console, 0x07);
     EXPECT_EQ(d.platform.stdout_bytes, "\x07");
 }
 

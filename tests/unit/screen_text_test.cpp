@@ -30,10 +30,10 @@ TEST(ScreenPrint, FitTestDecidesWhereTheTextStarts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " col " << c.column << " len " << c.length);
         ScreenDisplay d(c.width, 25);
-        d.start();
-        d.p.screen.cursor_row = 5;
-        d.p.screen.cursor_column = static_cast<std::uint8_t>(c.column);
-        print_line(d.p, std::string(c.length, 'q'));
+        d.start_screen();
+        d.console.screen.cursor_row = 5;
+        d.console.screen.cursor_column = static_cast<std::uint8_t>(c.column);
+        print_line(d.console, std::string(c.length, 'q'));
         if (c.length > 0) {
             EXPECT_EQ(d.platform.memory.at(c.first_row - 1, c.first_column - 1).ch, 'q');
         }
@@ -45,39 +45,39 @@ TEST(ScreenPrint, FitTestDecidesWhereTheTextStarts) {
 
 TEST(ScreenPrint, TextFillingTheRowLeavesNoBlankRow) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, 3, 71);
-    put_text(d.p, "0123456789");
+    d.start_screen();
+    locate_cursor(d.console, 3, 71);
+    put_text(d.console, "0123456789");
     d.expect_cursor(3, 81);
     EXPECT_EQ(d.platform.bios_cursor.col, 79);  // shown in the last column
-    print_line(d.p, "");
+    print_line(d.console, "");
     d.expect_cursor(4, 1);
 
-    locate_cursor(d.p, 6, 1);
-    print_line(d.p, std::string(80, 'z'));
+    locate_cursor(d.console, 6, 1);
+    print_line(d.console, std::string(80, 'z'));
     d.expect_cursor(7, 1);
-    EXPECT_EQ(d.row(7), std::string(80, ' '));
+    EXPECT_EQ(d.cells(7), std::string(80, ' '));
 }
 
 TEST(ScreenPrint, LongTextWrapsOntoTheFollowingRows) {
     ScreenDisplay d(40, 25);
-    d.start();
-    locate_cursor(d.p, 2, 5);
-    print_line(d.p, std::string(100, 'w'));
-    EXPECT_EQ(d.row(2), std::string(40, ' '));  // did not fit behind column 5
-    EXPECT_EQ(d.row(3), std::string(40, 'w'));
-    EXPECT_EQ(d.row(4), std::string(40, 'w'));
-    EXPECT_EQ(d.row(5), std::string(20, 'w') + std::string(20, ' '));
+    d.start_screen();
+    locate_cursor(d.console, 2, 5);
+    print_line(d.console, std::string(100, 'w'));
+    EXPECT_EQ(d.cells(2), std::string(40, ' '));  // did not fit behind column 5
+    EXPECT_EQ(d.cells(3), std::string(40, 'w'));
+    EXPECT_EQ(d.cells(4), std::string(40, 'w'));
+    EXPECT_EQ(d.cells(5), std::string(20, 'w') + std::string(20, ' '));
     d.expect_cursor(6, 1);
 }
 
 TEST(ScreenPutText, StopsTheRowCopyAtControlCharacters) {
     ScreenDisplay d;
-    d.start();
-    set_colors(d.p, {10});
-    put_text(d.p, "ab\rcd\x1E" "e\x07");
-    EXPECT_EQ(d.row(1).substr(0, 4), "abe ");
-    EXPECT_EQ(d.row(2).substr(0, 4), "cd  ");
+    d.start_screen();
+    set_colors(d.console, {10});
+    put_text(d.console, "ab\rcd\x1E" "e\x07");
+    EXPECT_EQ(d.cells(1).substr(0, 4), "abe ");
+    EXPECT_EQ(d.cells(2).substr(0, 4), "cd  ");
     EXPECT_EQ(d.attr(1, 2), 0x0A);
     d.expect_cursor(1, 4);
     EXPECT_EQ(d.platform.bells, 1);
@@ -89,47 +89,47 @@ TEST(ScreenNewLine, ScrollsOnlyTheViewPortWithTheFillAttribute) {
     for (int rows : {25, 43, 50}) {
         SCOPED_TRACE(rows);
         ScreenDisplay d(80, rows);
-        d.start();
+        d.start_screen();
         d.mark_rows();
-        set_colors(d.p, {14, 1});
-        locate_cursor(d.p, rows - 1, 40);
-        const std::string key_line = d.row(rows);
-        new_line(d.p);
+        set_colors(d.console, {14, 1});
+        locate_cursor(d.console, rows - 1, 40);
+        const std::string key_line = d.cells(rows);
+        new_line(d.console);
         d.expect_cursor(rows - 1, 1);
-        EXPECT_EQ(d.row(1), std::string(80, 'B'));
-        EXPECT_EQ(d.row(rows - 2), std::string(80, static_cast<char>('A' + (rows - 2) % 26)));
-        EXPECT_EQ(d.row(rows - 1), std::string(80, ' '));
+        EXPECT_EQ(d.cells(1), std::string(80, 'B'));
+        EXPECT_EQ(d.cells(rows - 2), std::string(80, static_cast<char>('A' + (rows - 2) % 26)));
+        EXPECT_EQ(d.cells(rows - 1), std::string(80, ' '));
         EXPECT_EQ(d.attr(rows - 1, 1), 0x1E);
-        EXPECT_EQ(d.row(rows), key_line);
+        EXPECT_EQ(d.cells(rows), key_line);
     }
 }
 
 TEST(ScreenNewLine, FromTheKeyLineRowTheViewPortScrolls) {
     ScreenDisplay d;
-    d.start();
+    d.start_screen();
     d.mark_rows();
-    locate_cursor(d.p, 25, 3);
-    put_text(d.p, "xy");
-    EXPECT_EQ(d.row(25).substr(0, 5), "YYxyY");
-    print_line(d.p, "");
+    locate_cursor(d.console, 25, 3);
+    put_text(d.console, "xy");
+    EXPECT_EQ(d.cells(25).substr(0, 5), "YYxyY");
+    print_line(d.console, "");
     d.expect_cursor(24, 1);
-    EXPECT_EQ(d.row(23), std::string(80, 'X'));
-    EXPECT_EQ(d.row(24), std::string(80, ' '));
-    EXPECT_EQ(d.row(25).substr(0, 5), "YYxyY");
+    EXPECT_EQ(d.cells(23), std::string(80, 'X'));
+    EXPECT_EQ(d.cells(24), std::string(80, ' '));
+    EXPECT_EQ(d.cells(25).substr(0, 5), "YYxyY");
     EXPECT_EQ(d.platform.bios_cursor.row, 23);
 }
 
 TEST(ScreenPutChar, WrapsOnlyWhenAFurtherCharacterComes) {
     ScreenDisplay d;
-    d.start();
-    locate_cursor(d.p, 24, 80);
-    put_char(d.p, 'a');
+    d.start_screen();
+    locate_cursor(d.console, 24, 80);
+    put_char(d.console, 'a');
     d.expect_cursor(24, 81);
-    EXPECT_EQ(d.row(23), std::string(80, ' '));
-    put_char(d.p, 'b');  // wraps with a scroll
+    EXPECT_EQ(d.cells(23), std::string(80, ' '));
+    put_char(d.console, 'b');  // wraps with a scroll
     d.expect_cursor(24, 2);
-    EXPECT_EQ(d.row(23).back(), 'a');
-    EXPECT_EQ(d.row(24)[0], 'b');
+    EXPECT_EQ(d.cells(23).back(), 'a');
+    EXPECT_EQ(d.cells(24)[0], 'b');
 }
 
 }  // namespace

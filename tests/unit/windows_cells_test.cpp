@@ -85,7 +85,7 @@ TEST(WindowsErrors, Win32ErrorsEndAsTheirFailureNumbers) {
         {0, Win32Call::usual, FileStep::write, 75},      // a failure that named no cause
     };
     for (const ErrorCase& c : cases)
-        EXPECT_EQ(failure_for(c.step, file_error_from_win32(c.code, c.call)), c.failure)
+        EXPECT_EQ(int(failure_for(c.step, file_error_from_win32(c.code, c.call))), int(c.failure))
             << "error " << c.code << " at step " << int(c.step);
 }
 

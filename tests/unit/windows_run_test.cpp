@@ -9,7 +9,7 @@
 
 #include "support/windows_fakes.h"
 #include "platform/windows/windows_platform.h"
-#include "program/startup.h"
+#include "program/program.h"
 
 namespace quentora {
 namespace {

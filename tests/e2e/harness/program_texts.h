@@ -1,5 +1,5 @@
-// What the tests know of the program from outside: its fixed texts, the
-// entry screen they make, and typing a line behind a prompt.
+// What the end-to-end tests know of the program from outside: the shared
+// screen texts, the report's pattern, and typing a line behind a prompt.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,31 +9,24 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "support/screen_texts.h"
 
 namespace e2e {
 
-inline constexpr std::string_view title = "Marquelle text editor.....";
-inline constexpr std::string_view instruction =
-    "Enter up to 10 lines for your Marquelle text announcement.";
-inline constexpr std::string_view ruler =
-    "   ---------1---------2---------3---------4---------5---------6---------7";
-inline constexpr std::string_view hit_any_key = "Hit any key to return to system";
+using quentora::test::entry_rows;
+using quentora::test::hit_any_key;
+using quentora::test::instruction;
+using quentora::test::prompt;
+using quentora::test::records;
+using quentora::test::ruler;
+using quentora::test::title;
+using quentora::test::trimmed;
+
 // The address of a failure report: two groups of four upper-case hex digits.
 inline constexpr std::string_view address_pattern = "[0-9A-F]{4}:[0-9A-F]{4}";
 
-std::string prompt(int k);  // " 1:" .. " 9:", "10:"
-// A row's text as PtySession::line gives it: trailing blanks left off.
-std::string trimmed(std::string_view text);
-
 // The first row of a failure report, without its line ends, as a regex.
 std::string report_pattern(std::string_view words);
-
-// Rows 1 to 18 of the entry screen on 80 columns after ten lines shorter
-// than 77 characters, trailing blanks left off.
-std::vector<std::string> entry_rows(const std::vector<std::string>& lines);
-
-// The announcement file the lines make: each one followed by CR LF.
-std::string records(const std::vector<std::string>& lines);
 
 // Waits until prompt k stands at the cursor with nothing typed behind it,
 // then types `keys` and Enter.

@@ -1,5 +1,7 @@
 #include "harness/pty_session.h"
 
+#include "support/screen_texts.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -280,11 +282,7 @@ std::string PtySession::row_text(int row) const {
     return out;
 }
 
-std::string PtySession::line(int row) const {
-    std::string s = row_text(row);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+std::string PtySession::line(int row) const { return quentora::test::trimmed(row_text(row)); }
 
 char32_t PtySession::glyph(int row, int col) const {
     VTermScreenCell cell{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "program/program.h"
+#include "platform/platform.h"
 
 namespace quentora {
 
@@ -18,9 +18,9 @@ namespace quentora {
 // everywhere. Letters keep their case: the host tells upper from lower.
 std::optional<std::string> checked_name(std::string_view name);
 
-// The full path `name` stands for, or a failure: 68 (or a device failure)
+// The full path `name` stands for, or a StepFailed: 68 (or a device failure)
 // when the drive or the current directory cannot be had, 64 when the name
 // checks or the host's path limit reject it.
-std::string resolve_name(Program& p, std::string_view name);
+std::string resolve_name(Platform& host, std::string_view name);
 
 }  // namespace quentora

@@ -1,7 +1,6 @@
-#include "files/name_resolution.h"
+#include "files/file_names.h"
 
 #include "files/file_failures.h"
-#include "program/program_end.h"
 
 namespace quentora {
 
@@ -62,15 +61,15 @@ std::optional<std::string> checked_name(std::string_view name) {
     }
 }
 
-std::string resolve_name(Program& p, std::string_view name) {
-    if (const FileError e = p.platform.check_drive(); e != FileError::none)
-        raise_failure(p, failure_for(FileStep::drive, e));
-    const FileResult<std::string> directory = p.platform.current_directory();
-    if (!directory.ok()) raise_failure(p, failure_for(FileStep::drive, directory.error));
+std::string resolve_name(Platform& host, std::string_view name) {
+    if (const FileError e = host.check_drive(); e != FileError::none)
+        fail(failure_for(FileStep::drive, e));
+    const FileResult<std::string> directory = host.current_directory();
+    if (!directory.ok()) fail(failure_for(FileStep::drive, directory.error));
     const std::optional<std::string> checked = checked_name(name);
-    if (!checked) raise_failure(p, failure::bad_file_name);
+    if (!checked) fail(Failure::bad_file_name);
     std::string path = joined(directory.value, *checked);
-    if (path.size() > max_path_length) raise_failure(p, failure::bad_file_name);
+    if (path.size() > max_path_length) fail(Failure::bad_file_name);
     return path;
 }
 
