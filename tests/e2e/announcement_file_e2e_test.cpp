@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "announcement_run.h"
+#include "support/screen_texts.h"
 
 namespace announcement_e2e {
 namespace {
@@ -19,17 +20,8 @@ const std::vector<std::string> lines = {
     std::string(255, 'w'), "", "  spaced  ", "line nine", "ten",
 };
 
-std::string typed(const std::vector<std::string>& ls) {
-    std::string s;
-    for (const std::string& line : ls) s += line + "\r";
-    return s;
-}
-
-std::string records(const std::vector<std::string>& ls) {
-    std::string s;
-    for (const std::string& line : ls) s += line + "\r\n";
-    return s;
-}
+using quentora::test::records;
+using quentora::test::typed;
 
 class AnnouncementFileE2E : public ::testing::Test {
 protected:

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "announcement_run.h"
+#include "support/fill_disk.h"
+#include "support/screen_texts.h"
 
 namespace announcement_e2e {
 namespace {
@@ -29,17 +31,8 @@ std::vector<std::string> long_lines() {
     return lines;
 }
 
-std::string typed(const std::vector<std::string>& ls) {
-    std::string s;
-    for (const std::string& line : ls) s += line + "\r";
-    return s;
-}
-
-std::string records(const std::vector<std::string>& ls) {
-    std::string s;
-    for (const std::string& line : ls) s += line + "\r\n";
-    return s;
-}
+using quentora::test::records;
+using quentora::test::typed;
 
 const std::string old_content = std::string(3000, 'o') + "\r\n";
 const std::string new_content = records(long_lines());
@@ -214,20 +207,7 @@ TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
 
 // Fills the file system of the current directory `dir` up to its last
 // block, in a file of its own.
-bool fill(const fs::path& dir) {
-    const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string block(1024, 'f');
-    bool full = false;
-    for (int round = 0; round < 50 && !full; ++round) {
-        full = true;
-        while (::write(fd, block.data(), block.size()) > 0) full = false;
-        ::fsync(fd);
-        ::syncfs(fd);
-    }
-    ::close(fd);
-    return full;
-}
+bool fill(const fs::path& dir) { return quentora::test::fill_disk(dir / "filler"); }
 
 // ext2 cannot reserve, so only the writes find the disk full; ext4 finds
 // it when reserving. Either way the old file stays whole.

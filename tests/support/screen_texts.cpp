@@ -36,4 +36,10 @@ std::string records(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string typed(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\r";
+    return out;
+}
+
 }  // namespace quentora::test

@@ -30,5 +30,8 @@ std::string redirected_header();
 
 // The announcement file the lines make: each one followed by CR LF.
 std::string records(const std::vector<std::string>& lines);
+// The same lines as redirected standard input types them: each one ended
+// by Enter (CR).
+std::string typed(const std::vector<std::string>& lines);
 
 }  // namespace quentora::test

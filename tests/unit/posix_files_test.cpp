@@ -30,6 +30,7 @@
 
 #include "announcement_steps.h"
 #include "platform/terminal/posix_files.h"
+#include "support/fill_disk.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {
@@ -494,18 +495,7 @@ protected:
     // after the disk has been flushed, not one more block goes in.
     void fill(const std::optional<std::string>& mql) {
         if (mql) write_file("mql.txt", *mql);
-        const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        const std::string block(1024, 'f');
-        bool full = false;
-        for (int round = 0; round < 50 && !full; ++round) {
-            full = true;
-            while (::write(fd, block.data(), block.size()) > 0) full = false;
-            ::fsync(fd);
-            ::syncfs(fd);
-        }
-        ::close(fd);
-        ASSERT_TRUE(full) << "the test file system could not be filled";
+        ASSERT_TRUE(test::fill_disk("filler")) << "the test file system could not be filled";
     }
 };
 
