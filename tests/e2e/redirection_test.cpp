@@ -1,10 +1,16 @@
 // Standard input and output both redirected to files, with no terminal at
 // all: the exact bytes that reach standard output.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <regex>
 
 #include "harness/child_process.h"
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
+#include "harness/pty_session.h"
 
 namespace e2e {
 namespace {
@@ -84,6 +90,30 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyEnd{"one\r\nunfinished", " 1:one\r\n 2:"},
                     // lines ended by LF alone run together and never end
                     EarlyEnd{"a\nb\nc\n", " 1:"}));
+
+// With only standard input redirected the terminal's keys are nobody's
+// input: typed meanwhile, they must not be echoed over the entry screen,
+// and the terminal is as it was afterwards.
+TEST_F(E2eRedirection, KeysTypedOnTheTerminalWhileInputIsRedirectedDoNotShow) {
+    ASSERT_EQ(::mkfifo("in.fifo", 0600), 0);
+    // Read and write: the program's opening of the other end never waits.
+    const int feed = ::open("in.fifo", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    Command c;
+    c.stdin_path = "in.fifo";
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_row(7, " 1:"));
+    ASSERT_TRUE(t.wait_for_raw_mode());
+    t.type("zzz");
+    t.wait_for([] { return false; }, "the keys' echo, if any", std::chrono::milliseconds(200));
+    ASSERT_EQ(::write(feed, "a\r", 2), 2);
+    ASSERT_TRUE(t.wait_for_row(8, " 2:"));
+    EXPECT_EQ(t.line(7), " 1:a") << t.dump();
+    ::close(feed);  // the input ends before the second line
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.status().shell(), 255);
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+}
 
 }  // namespace
 }  // namespace e2e

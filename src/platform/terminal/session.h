@@ -24,7 +24,8 @@ struct SignalEvents {
 
 class TerminalSession {
 public:
-    // `keyboard_fd`: the terminal the keys come from, -1 for none;
+    // `keyboard_fd`: the terminal whose modes are taken: the one the keys
+    // come from, or else the display's; -1 for none;
     // `display_fd`: the terminal that shows the display, -1 for none;
     // `display_restore`: what makes the display look normal again whatever
     // was sent before (default colours, the cursor shown), for giving the

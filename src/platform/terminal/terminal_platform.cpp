@@ -46,7 +46,10 @@ TerminalPlatform::TerminalPlatform()
       stdout_console_(is_terminal(STDOUT_FILENO)),
       display_(utf8_),
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
-      session_(keyboard_.fd(), display_.fd(), Renderer::restore_sequence()),
+      // With the keys redirected the display's terminal is taken all the
+      // same: what is typed there meanwhile must not echo over the screen.
+      session_(keyboard_.fd() >= 0 ? keyboard_.fd() : display_.fd(), display_.fd(),
+               Renderer::restore_sequence()),
       stdin_(STDIN_FILENO),
       stdout_(STDOUT_FILENO) {
     TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
