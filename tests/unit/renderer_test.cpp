@@ -550,6 +550,19 @@ TEST(RendererMoves, ColoursChangeByTheShortestSgr) {
     EXPECT_EQ(trip.render(video, {5, 13, underline}), "\x1b[44m T");
 }
 
+// A signal may end the run between a scroll's margins and their reset: the
+// restore puts the margins back and leaves the cursor where it was.
+TEST(RendererRelease, PutsBackScrollMarginsAFrameCutShortLeftSet) {
+    Terminal terminal(80, 25, true);
+    terminal.feed("\x1b[25;1Hbottom\x1b[1;24r\x1b[6;3H");
+    terminal.feed(Renderer::restore_sequence());
+    EXPECT_EQ(terminal.cursor().row, 5);
+    EXPECT_EQ(terminal.cursor().col, 2);
+    terminal.feed("\x1b[25;1H\n");  // a line feed on the last row scrolls the whole screen
+    EXPECT_EQ(terminal.cell(23, 0).chars[0], static_cast<std::uint32_t>('b'));
+    EXPECT_EQ(terminal.scrolled, 1);
+}
+
 TEST(RendererRelease, GivesTheTerminalBackWithTextAndCursorInPlace) {
     Harness trip(true);
     VideoMemory video(80, 25);

@@ -122,7 +122,9 @@ void Renderer::set_terminal_size(int cols, int rows) {
 
 void Renderer::invalidate() { valid_ = false; }
 
-std::string Renderer::restore_sequence() { return "\x1b[0m\x1b[0 q\x1b[?25h"; }
+// The scroll margins go back first (around a saved cursor, since resetting
+// them homes it): a frame cut short by a signal may have left them set.
+std::string Renderer::restore_sequence() { return "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[0 q\x1b[?25h"; }
 
 void Renderer::release(std::string& out) {
     out += restore_sequence();
