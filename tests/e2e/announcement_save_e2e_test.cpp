@@ -209,8 +209,10 @@ TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
 // block, in a file of its own.
 bool fill(const fs::path& dir) { return quentora::test::fill_disk(dir / "filler"); }
 
-// ext2 cannot reserve, so only the writes find the disk full; ext4 finds
-// it when reserving. Either way the old file stays whole.
+// ext2 cannot reserve, so only the writes to the new file find the disk
+// full, and the old file stays whole. ext4 finds it when reserving, before
+// anything is written, and the old file's own blocks, larger than the new
+// content, take it in place.
 TEST_F(AnnouncementSaveE2E, LoopFileSystemsFullOrNot) {
     if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
     for (const char* type : {"ext2", "ext4"}) {
@@ -233,7 +235,13 @@ TEST_F(AnnouncementSaveE2E, LoopFileSystemsFullOrNot) {
             write_file(point / "mql.txt", old_content);
             ASSERT_TRUE(!full || fill(point)) << "the file system could not be filled";
             const Outcome run = announcement_e2e::run(launch_);
-            if (full) {
+            const bool reserves = std::string(type) == "ext4";
+            if (full && reserves) {
+                EXPECT_EQ(run.code, 0) << run.out;
+                EXPECT_EQ(read_file(point / "mql.txt"), new_content);
+                EXPECT_EQ(entries(point), (std::set<std::string>{"filler", "mql.txt"}));
+                fs::remove(point / "filler");
+            } else if (full) {
                 EXPECT_EQ(run.code, 255);
                 EXPECT_TRUE(reported(run, "Disk full")) << run.out;
                 EXPECT_EQ(read_file(point / "mql.txt"), old_content);

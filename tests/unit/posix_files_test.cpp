@@ -501,16 +501,33 @@ protected:
 
 const std::vector<std::string> long_lines = test::ten_lines(255);
 
-// The new file needs blocks of its own, however many the old one holds:
-// no room for it keeps the old file byte for byte.
-TEST_F(FullDisk, NoRoomForTheNewFileKeepsTheOldByteForByte) {
-    for (const std::string& old : {std::string("old announcement\r\n"), std::string(3000, 'o')}) {
-        SCOPED_TRACE(old.size());
-        fill(old);
+ino_t inode_of(const char* path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path, &st), 0) << path;
+    return st.st_ino;
+}
+
+// No room for a new file beside the old one: the old one's own blocks take
+// the content in place when they are enough, and otherwise the old file
+// stays byte for byte. Either way no file is left beside it.
+TEST_F(FullDisk, NoRoomBesideTheOldFileWritesInPlaceOrKeepsIt) {
+    const struct {
+        std::string old;
+        int status;
+        bool new_content;
+    } cases[] = {
+        {"old announcement\r\n", 61, false},
+        {std::string(3000, 'o'), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.old.size());
+        fill(c.old);
         const std::set<std::string> names = entries(".");
+        const ino_t inode = inode_of("mql.txt");
         PosixProgram fresh;
-        EXPECT_EQ(test::write_announcement(fresh.p, long_lines), 61);
-        EXPECT_EQ(read_file("mql.txt"), old);
+        EXPECT_EQ(test::write_announcement(fresh.p, long_lines), c.status);
+        EXPECT_EQ(read_file("mql.txt"), c.new_content ? test::records_of(long_lines) : c.old);
+        EXPECT_EQ(inode_of("mql.txt"), inode);
         EXPECT_EQ(fresh.p.files.channels.open, nullptr);
         EXPECT_EQ(fresh.platform.posix.open_count(), 0);
         EXPECT_EQ(entries("."), names);

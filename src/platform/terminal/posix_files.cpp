@@ -166,6 +166,7 @@ FileError flush(int handle) {
 PosixFiles::~PosixFiles() {
     for (auto& [handle, save] : saves_) {
         ::close(handle);
+        ::close(save.target);
         abandon_replacement(save.replacement);
     }
     forget_own();
@@ -184,13 +185,13 @@ FileResult<int> PosixFiles::adopt(int fd, bool own) {
 }
 
 // The handle of a save by replacement when the file allows one (the file
-// itself is then let go), else the file itself.
+// itself is kept open beside it, in case the save must go in place after
+// all), else the file itself.
 int PosixFiles::save_or_in_place(int fd, const std::string& path) {
     std::optional<Replacement> replacement = begin_replacement(fd, path);
     if (!replacement) return fd;
-    ::close(fd);
     const int handle = replacement->fd;
-    saves_[handle] = Save{std::move(*replacement)};
+    saves_[handle] = Save{std::move(*replacement), fd};
     return handle;
 }
 
@@ -235,6 +236,7 @@ FileError PosixFiles::close_file(int handle) {
 // dropped: the old file stays and the failure already answered stands.
 FileError PosixFiles::close_save(int handle, Save save) {
     --open_count_;
+    ::close(save.target);
     if (save.failed || !save.written) {
         ::close(handle);
         abandon_replacement(save.replacement);
@@ -305,9 +307,26 @@ FileError PosixFiles::seek_to_end(int handle) {
 bool PosixFiles::is_disk_file(int handle) { return regular_file(handle); }
 
 FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
-    const FileError answer = reserve(handle, bytes);
+    FileError answer = reserve(handle, bytes);
+    if (answer == FileError::disk_full) answer = go_in_place(handle, bytes);
     note(handle, answer);
     return answer;
+}
+
+// No room for the new file beside the old one, while the old one's blocks
+// may still take the content, as they always did: the handle becomes the
+// file itself, reserved, and the new file goes. Nothing is written yet, so
+// the old content is whole either way.
+FileError PosixFiles::go_in_place(int handle, std::size_t bytes) {
+    const auto save = saves_.find(handle);
+    if (save == saves_.end() || save->second.written) return FileError::disk_full;
+    const FileError answer = reserve(save->second.target, bytes);
+    if (answer != FileError::none) return answer;
+    if (::dup3(save->second.target, handle, O_CLOEXEC) < 0) return FileError::disk_full;
+    ::close(save->second.target);
+    abandon_replacement(save->second.replacement);
+    saves_.erase(save);
+    return FileError::none;
 }
 
 FileError PosixFiles::sync_file(int handle) {

@@ -47,7 +47,9 @@ public:
     FileError seek_to_end(int handle);
     bool is_disk_file(int handle);
     // Allocates without changing the size; none where the file system
-    // cannot reserve or the file is no disk file.
+    // cannot reserve or the file is no disk file. A save by replacement
+    // that finds no room beside the old file goes in place when the old
+    // file's own blocks take the content.
     FileError reserve_space(int handle, std::size_t bytes);
     FileError sync_file(int handle);
     // Files open now.
@@ -57,6 +59,7 @@ private:
     // A save by replacement, by its handle.
     struct Save {
         Replacement replacement;
+        int target = -1;       // the file itself, for a save that goes in place after all
         bool failed = false;   // a call on the handle answered an error
         bool written = false;  // the cut or data went to it
     };
@@ -72,6 +75,7 @@ private:
     int save_or_in_place(int fd, const std::string& path);
     void note(int handle, FileError answer, bool writes = false);
     FileError close_save(int handle, Save save);
+    FileError go_in_place(int handle, std::size_t bytes);
     void remember_own(int fd);
     bool is_own(int fd) const;
     int reopen_own(const std::string& path) const;
