@@ -1,7 +1,7 @@
 // For any video memory contents, and any change between two frames, the
 // bytes sent to the terminal hold no control function but the renderer's
 // own: cursor moves, erasing the display and lines, scrolling within a
-// region, SGR, cursor visibility and style.
+// region, SGR, cursor visibility and style, saving and restoring the cursor.
 // libvterm's parser tells each function apart.
 #include <vterm.h>
 
@@ -31,7 +31,12 @@ int on_control(unsigned char c, void*) {
     if (c != '\r' && c != '\b' && c != '\n') std::abort();
     return 1;
 }
-int on_escape(const char*, std::size_t, void*) { std::abort(); }
+// Only the cursor's save and restore, which giving the terminal back puts
+// around the reset of the scroll margins.
+int on_escape(const char* bytes, std::size_t length, void*) {
+    if (length != 1 || (bytes[0] != '7' && bytes[0] != '8')) std::abort();
+    return 1;
+}
 int on_csi(const char* leader, const long args[], int argc, const char* intermed, char command, void*) {
     if (!allowed_csi(leader, args, argc, intermed, command)) std::abort();
     return 1;
