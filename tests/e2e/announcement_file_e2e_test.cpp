@@ -23,26 +23,9 @@ const std::vector<std::string> lines = {
 using quentora::test::records;
 using quentora::test::typed;
 
-class AnnouncementFileE2E : public ::testing::Test {
+class AnnouncementFileE2E : public AnnouncementRunTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quentora-e2e-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "run";
-        fs::create_directory(dir_);
-        launch_.dir = dir_;
-        launch_.input = root_ / "stdin.bin";
-        write_file(launch_.input, typed(lines));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path mql() const { return dir_ / "mql.txt"; }
-
-    fs::path root_, dir_;
-    Launch launch_;
+    void SetUp() override { start_in_a_fresh_directory(typed(lines)); }
 };
 
 TEST_F(AnnouncementFileE2E, TenLinesBecomeTenRecords) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
@@ -237,6 +238,25 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
     note_status(r.outcome, status);
     if (r.outcome.exited && r.outcome.code == 125) r.traced = false;
     return r;
+}
+
+void AnnouncementRunTest::start_in_a_fresh_directory(const std::string& input) {
+    char pattern[] = "/tmp/quentora-e2e-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dir_ = root_ / "run";
+    fs::create_directory(dir_);
+    launch_.dir = dir_;
+    launch_.input = root_ / "stdin.bin";
+    write_file(launch_.input, input);
+}
+
+void AnnouncementRunTest::TearDown() {
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+        if (std::system(("umount -l " + it->string() + " >/dev/null 2>&1").c_str()) != 0)
+            ADD_FAILURE() << "could not unmount " << *it;
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
 }  // namespace announcement_e2e

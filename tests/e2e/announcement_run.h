@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,6 +70,21 @@ struct TracedRun {
     Outcome outcome;
 };
 TracedRun run_signalled_at(const Launch& launch, int stop, int signal);
+
+// A run in a fresh directory of its own (`dir_`, inside `root_`, which
+// also holds the typed input), removed afterwards with anything mounted in
+// `mounts_`.
+class AnnouncementRunTest : public ::testing::Test {
+protected:
+    // `input`: what standard input types.
+    void start_in_a_fresh_directory(const std::string& input);
+    void TearDown() override;
+    fs::path mql() const { return dir_ / "mql.txt"; }
+
+    fs::path root_, dir_;
+    Launch launch_;
+    std::vector<fs::path> mounts_;
+};
 
 // The user and group the tests take on to be someone other than root.
 inline constexpr uid_t nobody = 65534;

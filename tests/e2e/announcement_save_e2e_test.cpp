@@ -45,30 +45,10 @@ bool run_quietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class AnnouncementSaveE2E : public ::testing::Test {
+class AnnouncementSaveE2E : public AnnouncementRunTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quentora-e2e-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "run";
-        fs::create_directory(dir_);
-        launch_.dir = dir_;
-        launch_.input = root_ / "stdin.bin";
-        write_file(launch_.input, typed(long_lines()));
-    }
-    void TearDown() override {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-            run_quietly("umount -l " + it->string());
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path mql() const { return dir_ / "mql.txt"; }
+    void SetUp() override { start_in_a_fresh_directory(typed(long_lines())); }
     void write_old() { write_file(mql(), old_content); }
-
-    fs::path root_, dir_;
-    Launch launch_;
-    std::vector<fs::path> mounts_;
 };
 
 // ---- system calls that fail ----
