@@ -34,9 +34,9 @@ constexpr Table<Failure, std::string_view, 23> failure_texts{{
     {path_not_found, "Path not found"},
 }};
 
-// Lists every enumerator once more; with the switch warning an error, a new
-// one not listed here stops the build, and one listed without words fails
-// the check below.
+// Lists every enumerator once more: a new one not listed here draws the
+// switch warning (which stops a build with warnings as errors, as CI's
+// are), and one listed without words fails the check below.
 constexpr bool is_failure(Failure f) {
     switch (f) {
         case illegal_function_call: case out_of_memory: case out_of_string_space:

@@ -84,13 +84,18 @@ void restore_hardware_cursor(Console& c);
 // The function-key line as function_key_line_shown says: labels, or blanked.
 void draw_function_key_line(Console& c);
 
-
 // Gives the display back as found at start-up: mode, palette, page,
 // function-key line and cursor; the text and colours on the display stay.
 // Nothing happens when the screen was never used.
 void give_display_back(Console& c);
 
 // Prompted line entry: one line typed and edited at the logical cursor.
+// A fixed length of 0 stores the line as typed; n above 0 stores a field
+// of n characters, cut or filled with blanks.
+inline constexpr std::uint16_t line_as_typed = 0;
+// Flags. Without no_line_end_flag the entry ends with a line end;
+// line_end_flag says so where the call is made and changes nothing.
+inline constexpr std::uint16_t line_end_flag = 1;
 inline constexpr std::uint16_t no_line_end_flag = 2;
 void input_line(Console& c, std::string_view prompt, std::string& destination,
                 std::uint16_t fixed_length, std::uint16_t flags);

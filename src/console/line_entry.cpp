@@ -10,7 +10,6 @@
 #include "console/line_editor.h"
 #include "common/characters.h"
 #include "common/failure.h"
-#include "console/console.h"
 
 namespace quentora {
 

@@ -149,10 +149,7 @@ void close_channel(Files& f, ChannelRecord& ch) {
 
 }  // namespace
 
-// Output is the only mode a channel has here; the argument keeps the
-// statement's contract.
-void open_for_output(Files& f, std::string_view name, int channel, int record_length,
-                     ChannelMode) {
+void open_for_output(Files& f, std::string_view name, int channel, int record_length) {
     if (name.empty() || channel < 1 || channel > last_channel)
         fail(Failure::bad_file_name_or_number);
     if (open_channel(f, channel) != nullptr) fail(Failure::file_already_open);

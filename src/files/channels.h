@@ -20,8 +20,6 @@ namespace quentora {
 inline constexpr std::size_t channel_buffer_size = 512;
 inline constexpr int no_record_length = -1;
 
-enum class ChannelMode : std::uint8_t { output = 2 };
-
 struct ChannelRecord {
     std::uint8_t channel = 0;
     int handle = -1;
@@ -49,8 +47,10 @@ struct Files {
     Channels channels;
 };
 
-void open_for_output(Files& f, std::string_view name, int channel, int record_length,
-                     ChannelMode mode);
+// Output is the only mode a channel has here. A record length sets the
+// buffer's size; without one it holds channel_buffer_size bytes.
+void open_for_output(Files& f, std::string_view name, int channel,
+                     int record_length = no_record_length);
 // Reserves disk space ("room") in the open channel's file for `bytes` of
 // new content, so a full disk is found before the old content is truncated.
 void reserve_for_output(Files& f, int channel, std::size_t bytes);

@@ -25,10 +25,12 @@ constexpr int yellow = 14;
 
 // Each call of the sequence has a place of its own, growing along it; a
 // failure report names the place of the call that failed.
-class Places {
+class StepPlaces {
 public:
-    explicit Places(Program& p) : p_(p) {}
-    Program& operator()() {
+    explicit StepPlaces(Program& p) : p_(p) {}
+    // Notes the place of the step about to be called; gives the program
+    // to call it on.
+    Program& next() {
         p_.process.step_place = next_;
         next_ += 0x0E;
         return p_;
@@ -57,30 +59,30 @@ std::size_t announcement_size(const std::array<std::string, 10>& lines) {
 }  // namespace
 
 void run_entry_sequence(Program& p) {
-    Places at(p);
-    clear_screen(at().console);
-    locate_cursor(at().console, 2, 2);
-    set_colors(at().console, {light_cyan});
-    print_line(at(), title);
-    print_line(at(), "");
-    set_colors(at().console, {yellow});
-    print_line(at(), instruction);
-    set_colors(at().console, {light_green});
-    print_line(at(), "");
-    print_line(at(), ruler);
+    StepPlaces steps(p);
+    clear_screen(steps.next().console);
+    locate_cursor(steps.next().console, 2, 2);
+    set_colors(steps.next().console, {light_cyan});
+    print_line(steps.next(), title);
+    print_line(steps.next(), "");
+    set_colors(steps.next().console, {yellow});
+    print_line(steps.next(), instruction);
+    set_colors(steps.next().console, {light_green});
+    print_line(steps.next(), "");
+    print_line(steps.next(), ruler);
 
     std::array<std::string, 10> lines;
-    for (std::size_t k = 0; k < lines.size(); ++k) input_line(at().console, prompts[k], lines[k], 0, 1);
-    print_line(at(), "");
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        input_line(steps.next().console, prompts[k], lines[k], line_as_typed, line_end_flag);
+    print_line(steps.next(), "");
 
-    open_for_output(at().files, announcement_name, announcement_channel, no_record_length,
-                    ChannelMode::output);
-    reserve_for_output(at().files, announcement_channel, announcement_size(lines));
+    open_for_output(steps.next().files, announcement_name, announcement_channel);
+    reserve_for_output(steps.next().files, announcement_channel, announcement_size(lines));
     for (const std::string& line : lines) {
-        select_channel(at().files, announcement_channel);
-        print_line(at(), line);
+        select_channel(steps.next().files, announcement_channel);
+        print_line(steps.next(), line);
     }
-    close_channels(at().files, {announcement_channel});
+    close_channels(steps.next().files, {announcement_channel});
 }
 
 }  // namespace quentora

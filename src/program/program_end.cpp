@@ -2,7 +2,6 @@
 // closing of what is open, the key wait, and what goes back to the system.
 #include "common/characters.h"
 #include "common/failure.h"
-#include "files/file_failures.h"
 #include "program/messages.h"
 #include "program/program.h"
 
@@ -25,8 +24,6 @@ void busy_pause() {
     }
 }
 
-void read_answer(Program& p) { p.platform.read_key(); }
-
 // "Hit any key to return to system" between line ends; one key ends it.
 void key_wait(Program& p) {
     Console& c = p.console;
@@ -36,13 +33,13 @@ void key_wait(Program& p) {
     p.platform.flush_keyboard();  // keys typed ahead do not answer
     // A keyboard that fails ends the wait: no key is to come, and the run
     // has been reported already.
-    stop_code_of(read_answer, p);
+    stop_of([&] { p.platform.read_key(); });
     p.platform.flush_keyboard();  // nor is anything left for the system, such as an extended key's second code
     report_text(c, line_end);
 }
 
 void note_failure(Program& p, std::uint8_t failure) {
-    p.process.pending_failure = failure;
+    p.process.pending_failure = failure_stop(failure);
     end_selection(p.files);  // later output goes to the screen
     p.process.exit_status = failure_status;
     write_failure_report(p, failure);
@@ -50,18 +47,20 @@ void note_failure(Program& p, std::uint8_t failure) {
 
 void note_break(Program& p) {
     p.platform.flush_keyboard();
-    p.process.pending_failure = break_code;
+    p.process.pending_failure = break_stop;
     report_text(p.console, break_message);
 }
 
-void close_all(Program& p) { close_channels(p.files, {}); }
+Stop close_all(Program& p) {
+    return stop_of([&] { close_channels(p.files, {}); });
+}
 
 // A closing that fails is reported and closing goes on with what is still
 // open. That ends: every failing closing releases its channel, except a
 // refused move to the end of the file, which the next closing leaves out.
 void close_what_is_open(Program& p) {
-    while (const int failure = stop_code_of(close_all, p))
-        note_failure(p, static_cast<std::uint8_t>(failure));
+    for (Stop stop = close_all(p); stop.kind == Stop::Kind::failure; stop = close_all(p))
+        note_failure(p, stop.failure);
 }
 
 // Break checking and the vectors go back only if start-up took them.
@@ -73,19 +72,6 @@ void give_back_handlers(Program& p) {
 }
 
 }  // namespace
-
-int stop_code_of(void (*step)(Program&), Program& p) {
-    try {
-        step(p);
-        return 0;
-    } catch (const StepFailed& failed) {
-        return static_cast<int>(failed.failure);
-    } catch (const DeviceFailure& device) {
-        return static_cast<int>(device_failure(device.error));
-    } catch (const BreakCommand&) {
-        return break_code;
-    }
-}
 
 void write_failure_report(Program& p, std::uint8_t failure) {
     Console& c = p.console;
@@ -104,13 +90,13 @@ void write_failure_report(Program& p, std::uint8_t failure) {
 // The wait reads the keyboard start-up took over: a start-up that failed
 // taking it has none to wait on.
 bool key_wait_due(const Program& p) {
-    return p.process.pending_failure != 0 && p.process.handlers_installed &&
+    return p.process.pending_failure != no_stop && p.process.handlers_installed &&
            !p.console.screen.input_redirected && !p.console.screen.output_redirected;
 }
 
-std::uint8_t end_program(Program& p, int stop_code) {
-    if (stop_code == break_code) note_break(p);
-    else if (stop_code != 0) note_failure(p, static_cast<std::uint8_t>(stop_code));
+std::uint8_t end_program(Program& p, Stop stop) {
+    if (stop == break_stop) note_break(p);
+    else if (stop.kind == Stop::Kind::failure) note_failure(p, stop.failure);
     close_what_is_open(p);
     if (key_wait_due(p)) key_wait(p);
     give_display_back(p.console);

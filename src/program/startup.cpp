@@ -38,11 +38,6 @@ void take_over_handlers(Program& p) {
     p.process.handlers_installed = true;
 }
 
-void start_and_run(Program& p) {
-    start_up(p);
-    run_entry_sequence(p);
-}
-
 }  // namespace
 
 // Below 2.0 nothing can be written; 2.00 to 2.09 are told why.
@@ -70,7 +65,10 @@ void start_up(Program& p) {
 int run_program(Platform& platform) {
     Program p(platform);
     if (!dos_version_accepted(p)) return failure_status;
-    return end_program(p, stop_code_of(start_and_run, p));
+    return end_program(p, stop_of([&] {
+        start_up(p);
+        run_entry_sequence(p);
+    }));
 }
 
 }  // namespace quentora

@@ -1,33 +1,32 @@
 // The program on the scripted platform, for the unit tests: one fixture for
-// every layer, the stop a step throws, and the end of the program.
+// every layer, and the end of the program. How a step stops is what the
+// program's own catch, stop_of, gives.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 
-#include "common/failure.h"
 #include "program/program.h"
 #include "support/scripted_platform.h"
 #include "support/screen_texts.h"
 
-namespace quentora::test {
+namespace quentora {
 
-// The stop code a step threw, as the program's top sees it: a failure
-// number, break_code, or 0 when the step went through.
-template <typename Step>
-int stop_of(Step&& step) {
-    try {
-        step();
-        return 0;
-    } catch (const StepFailed& failed) {
-        return static_cast<int>(failed.failure);
-    } catch (const BreakCommand&) {
-        return break_code;
+inline void PrintTo(const Stop& stop, std::ostream* os) {
+    switch (stop.kind) {
+        case Stop::Kind::none: *os << "no stop"; break;
+        case Stop::Kind::failure: *os << "failure " << int{stop.failure}; break;
+        case Stop::Kind::break_command: *os << "break"; break;
     }
 }
+
+}  // namespace quentora
+
+namespace quentora::test {
 
 // The program on a host of the tests: the scripted platform, or one built
 // on it.
@@ -47,10 +46,10 @@ struct ProgramOn {
         adopt_display(p.console);
         clear_screen(p.console);
     }
-    // The end of the program after a run stopped with `stop_code`; the
-    // status it handed to the system.
-    int end(int stop_code = 0) {
-        const int status = end_program(p, stop_code);
+    // The end of the program after a run stopped with `stop`; the status
+    // it handed to the system.
+    int end(Stop stop = no_stop) {
+        const int status = end_program(p, stop);
         EXPECT_EQ(platform.exit_status, status) << "the system was handed another status";
         return status;
     }

@@ -21,16 +21,16 @@ public:
     explicit FakeConsole(int cols = 80, int rows = 25) { resize_buffer(cols, rows); }
 
     void resize_buffer(int cols, int rows, int window_top = 0) {
-        info.buffer_cols = cols;
-        info.buffer_rows = rows + window_top;
+        buffer_cols = cols;
+        buffer_rows = rows + window_top;
         info.window = {0, window_top, cols - 1, window_top + rows - 1};
-        cells.assign(static_cast<std::size_t>(info.buffer_cols * info.buffer_rows), ConsoleCell{});
+        cells.assign(static_cast<std::size_t>(buffer_cols * buffer_rows), ConsoleCell{});
     }
-    ConsoleCell& at(int col, int row) { return cells[row * info.buffer_cols + col]; }
+    ConsoleCell& at(int col, int row) { return cells[row * buffer_cols + col]; }
     // The characters of a buffer row, trailing blanks dropped; ASCII only.
     std::string row_text(int row) {
         std::string text;
-        for (int col = 0; col < info.buffer_cols; ++col)
+        for (int col = 0; col < buffer_cols; ++col)
             text += at(col, row).ch < 0x80 ? static_cast<char>(at(col, row).ch) : '?';
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
@@ -39,6 +39,8 @@ public:
 
     bool output = true;
     bool console_input = true;
+    int buffer_cols = 80;
+    int buffer_rows = 25;
     ScreenInfo info;
     std::vector<ConsoleCell> cells;
     std::vector<ConsoleRect> writes;  // every write_cells region
@@ -48,7 +50,6 @@ public:
     int caret_moves = 0;
     std::uint16_t text_attribute = 0x07;
     std::uint32_t in_mode = 0x1F7;
-    std::uint32_t out_mode = 0x3;
     int clears = 0;
     int beeps = 0;
     std::deque<ConsoleInput> input;
@@ -71,12 +72,12 @@ public:
         const int cols = r.right - r.left + 1;
         for (int row = r.top; row <= r.bottom; ++row)
             for (int col = r.left; col <= r.right; ++col)
-                if (col < info.buffer_cols && row < info.buffer_rows)
+                if (col < buffer_cols && row < buffer_rows)
                     at(col, row) = block[(row - r.top) * cols + (col - r.left)];
         return true;
     }
     bool set_cursor_position(int col, int row) override {
-        if (col >= info.buffer_cols || row >= info.buffer_rows) return false;
+        if (col >= buffer_cols || row >= buffer_rows) return false;
         caret_at = {col, row};
         ++caret_moves;
         return true;
@@ -93,14 +94,6 @@ public:
     }
     bool set_text_attribute(std::uint16_t attr) override {
         text_attribute = attr;
-        return true;
-    }
-    bool output_mode(std::uint32_t& mode) override {
-        mode = out_mode;
-        return true;
-    }
-    bool set_output_mode(std::uint32_t mode) override {
-        out_mode = mode;
         return true;
     }
     void clear_window() override { ++clears; }

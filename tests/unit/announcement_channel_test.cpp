@@ -12,7 +12,7 @@ using test::announcement_path;
 using test::failure_of;
 
 int open(Program& p, std::string_view name, int channel, int record_length = no_record_length) {
-    return failure_of(p, [&] { open_for_output(p.files, name, channel, record_length, ChannelMode::output); });
+    return failure_of(p, [&] { open_for_output(p.files, name, channel, record_length); });
 }
 
 // A failure ends the program, so each failing case has a program of its own.

@@ -146,7 +146,7 @@ TEST_P(Pattern, OneCutThenOneWritePerStartedBuffer) {
     const PatternCase& c = GetParam();
     const auto lines = lines_totalling(c.total);
     ASSERT_EQ(records_of(lines).size(), c.total);
-    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    open_for_output(p.files, "mql.txt", 1);
     reserve_for_output(p.files, 1, c.total);
     const std::size_t before_printing = platform.file_calls.size();
     test::print_lines(p, lines);
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Announcement, Pattern, ::testing::ValuesIn(pattern_case
 
 TEST_F(AnnouncementFile, The513thByteIsTheTenthLineEnd) {
     const auto lines = lines_totalling(513);
-    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    open_for_output(p.files, "mql.txt", 1);
     test::print_lines(p, {lines.begin(), lines.begin() + 9});
     EXPECT_TRUE(write_counts(0, platform.file_calls.size()).empty());
     select_channel(p.files, 1);
@@ -182,7 +182,7 @@ TEST_F(AnnouncementFile, ClosingWritesOutMovesToTheEndFlushesThenCloses) {
 }
 
 TEST_F(AnnouncementFile, TextOfAWholeBufferAfterAWriteOutGoesStraightToTheFile) {
-    open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    open_for_output(p.files, "mql.txt", 1);
     select_channel(p.files, 1);
     const std::string text(1100, 't');
     print_line_to_channel(p.files, text);
@@ -194,7 +194,7 @@ TEST_F(AnnouncementFile, TextOfAWholeBufferAfterAWriteOutGoesStraightToTheFile) 
 }
 
 TEST_F(AnnouncementFile, AGivenRecordLengthSizesTheBuffer) {
-    open_for_output(p.files, "mql.txt", 1, 4, ChannelMode::output);
+    open_for_output(p.files, "mql.txt", 1, 4);
     select_channel(p.files, 1);
     print_line_to_channel(p.files, "abcdef");
     close_channels(p.files, {1});

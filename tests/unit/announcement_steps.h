@@ -36,10 +36,10 @@ using AnnouncementProgram = AnnouncementProgramOn<>;
 // the end was left with (the last one reported), or 0 when it went through.
 template <typename Step>
 int failure_of(Program& p, Step step) {
-    const int stop = stop_of(step);
-    if (stop == 0) return 0;
+    const Stop stop = stop_of(step);
+    if (stop == no_stop) return 0;
     end_program(p, stop);
-    return p.process.pending_failure;
+    return p.process.pending_failure.failure;
 }
 
 inline void print_lines(Program& p, const std::vector<std::string>& lines) {
@@ -53,7 +53,7 @@ inline void print_lines(Program& p, const std::vector<std::string>& lines) {
 // the entry sequence does them; the failure the end was left with, or 0.
 inline int write_announcement(Program& p, const std::vector<std::string>& lines) {
     return failure_of(p, [&] {
-        open_for_output(p.files, "mql.txt", 1, no_record_length, ChannelMode::output);
+        open_for_output(p.files, "mql.txt", 1);
         reserve_for_output(p.files, 1, records_of(lines).size());
         print_lines(p, lines);
         close_channels(p.files, {1});

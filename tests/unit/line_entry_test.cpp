@@ -92,16 +92,16 @@ protected:
     // All keys typed ahead at once.
     void type_ahead(const std::vector<Typed>& typed) { platform().type(keys_of(typed)); }
 
-    std::string entry(std::string_view prompt = " 1:", std::uint16_t fixed_length = 0,
-                      std::uint16_t flags = 1) {
+    std::string entry(std::string_view prompt = " 1:", std::uint16_t fixed_length = line_as_typed,
+                      std::uint16_t flags = line_end_flag) {
         std::string line = "previous";
         input_line(p(), prompt, line, fixed_length, flags);
         return line;
     }
     // The exit status of an entry that ends the program; -1 when it returns.
     int exit_status(std::string& line) {
-        const int stop = stop_of([&] { input_line(p(), " 1:", line, 0, 1); });
-        return stop == 0 ? -1 : end_program(*program_, stop);
+        const Stop stop = stop_of([&] { input_line(p(), " 1:", line, line_as_typed, line_end_flag); });
+        return stop == no_stop ? -1 : end_program(*program_, stop);
     }
 
     std::string row(int row_1based) const { return platform_->row_text(row_1based - 1); }
@@ -283,6 +283,20 @@ TEST_F(LineEntry, BreakStopsWithTheCursorAtTheEndAndTheKeyboardFlushed) {
     EXPECT_EQ(platform().cursor_at_flush.row, 6);  // behind "abc", where the message goes
     EXPECT_EQ(platform().cursor_at_flush.col, 6);
     EXPECT_EQ(row(7).substr(0, 6), " 1:abc");
+}
+
+// The entry ends the way the program's catch takes a device failure: the
+// failure the device table gives, its report, status 255.
+TEST_F(LineEntry, KeyboardThatFailsForGoodEndsWithTheDevicesFailure) {
+    start(80, 7, true, false);
+    type_one_by_one({"ab"});
+    platform().keyboard_failure = FileError::not_ready;
+    std::string line = "kept";
+    EXPECT_EQ(exit_status(line), 255);
+    EXPECT_EQ(line, "kept");
+    EXPECT_NE(platform().stdout_bytes.find("\r\nDisk not ready in module QUENTORA"),
+              std::string::npos)
+        << platform().stdout_bytes;
 }
 
 struct RedirectedInput {

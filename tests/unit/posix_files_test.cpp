@@ -329,7 +329,7 @@ TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
     for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
         PosixProgram fresh;
         EXPECT_EQ(test::failure_of(fresh.p, [&] {
-                      open_for_output(fresh.p.files, name, 1, no_record_length, ChannelMode::output);
+                      open_for_output(fresh.p.files, name, 1);
                   }),
                   76)
             << name;

@@ -21,7 +21,7 @@ TEST_F(ProcessEnd, NormalEndWritesNothingAndShowsTheCursorAsFound) {
     EXPECT_EQ(platform.shape, (CursorShape{6, 7}));
     EXPECT_TRUE(platform.break_check);
     EXPECT_FALSE(platform.handlers);
-    EXPECT_EQ(p.process.pending_failure, 0);
+    EXPECT_EQ(p.process.pending_failure, no_stop);
 }
 
 TEST_F(ProcessEnd, StartUpShapeThatWasNotVisibleGivesTheNormalShape) {
@@ -84,7 +84,7 @@ TEST_F(ProcessEnd, NoPaletteOutsideEgaAndVgaAndNothingWhenTheScreenWasUnused) {
 
     ScriptedPlatform untouched;
     Program fresh{untouched};
-    EXPECT_EQ(end_program(fresh, 0), 0);
+    EXPECT_EQ(end_program(fresh, no_stop), 0);
     EXPECT_EQ(untouched.shape_calls, 0);
     EXPECT_EQ(untouched.palette_loads, 0);
     EXPECT_EQ(untouched.exit_status, 0);
@@ -97,12 +97,12 @@ TEST_F(ProcessEnd, BreakWritesItsMessageAtTheCursorAndWaitsOnTheNextRow) {
         platform.memory.at(6, static_cast<int>(i)).ch = static_cast<std::uint8_t>(prompt[i]);
     platform.keys_waiting = {Key{'a', 0x1E}};  // typed ahead behind the Ctrl-C
     platform.type({Key{0x0D, 0x1C}});
-    EXPECT_EQ(end(break_code), 0);
+    EXPECT_EQ(end(break_stop), 0);
     EXPECT_EQ(row(7), " 1:*Break*");
     EXPECT_EQ(row(8), "Hit any key to return to system");
     EXPECT_EQ(platform.keys_read, 1);
     EXPECT_TRUE(platform.keys_waiting.empty());
-    EXPECT_EQ(p.process.pending_failure, break_code);
+    EXPECT_EQ(p.process.pending_failure, break_stop);
     EXPECT_TRUE(platform.file_calls.empty());
     EXPECT_EQ(console.screen.cursor_row, 9);
     EXPECT_EQ(platform.bios_cursor.row, 8);
@@ -112,7 +112,7 @@ TEST_F(ProcessEnd, BreakWritesItsMessageAtTheCursorAndWaitsOnTheNextRow) {
 TEST_F(ProcessEnd, BreakWithRedirectedInputEndsBehindTheMessage) {
     redirect(true, false);
     screen_in_use(7, 4);
-    EXPECT_EQ(end(break_code), 0);
+    EXPECT_EQ(end(break_stop), 0);
     EXPECT_EQ(row(7), "   *Break*");
     EXPECT_EQ(platform.keys_read, 0);
     EXPECT_EQ(platform.bios_cursor.row, 6);
@@ -124,7 +124,7 @@ TEST_F(ProcessEnd, KeyWaitTakesOneKeyAndLeavesNothingPending) {
     platform.keys_waiting = {Key{'a', 0x1E}, Key{'b', 0x30}};  // typed ahead: not the answer
     platform.type({Key{0x00, 0x3B}, Key{'z', 0x2C}});          // F1, and a key behind it
     platform.type({Key{'y', 0x15}});                           // typed after the program ended
-    EXPECT_EQ(end(57), 255);
+    EXPECT_EQ(end(failure_stop(57)), 255);
     EXPECT_EQ(platform.keys_read, 1);
     EXPECT_TRUE(platform.keys_waiting.empty());
     ASSERT_EQ(platform.key_groups.size(), 1u);
@@ -133,12 +133,12 @@ TEST_F(ProcessEnd, KeyWaitTakesOneKeyAndLeavesNothingPending) {
 
 TEST_F(ProcessEnd, FailureDropsTheSelectedChannel) {
     redirect(true, true);
-    open_for_output(files, "mql.txt", 1, no_record_length, ChannelMode::output);
+    open_for_output(files, "mql.txt", 1);
     select_channel(files, 1);
-    EXPECT_EQ(end(70), 255);
+    EXPECT_EQ(end(failure_stop(70)), 255);
     EXPECT_EQ(files.channels.selected, 0);
     EXPECT_FALSE(files.channels.open);
-    EXPECT_EQ(p.process.pending_failure, 70);
+    EXPECT_EQ(p.process.pending_failure, failure_stop(70));
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ TEST_F(ProcessReport, RedirectedOutputTakesTheExactBytesWithoutKeyWait) {
     redirect(false, true);
     screen_in_use(18, 1);
     const auto before = platform.memory.cells();
-    EXPECT_EQ(end(61), 255);
+    EXPECT_EQ(end(failure_stop(61)), 255);
     EXPECT_EQ(platform.stdout_bytes, "\r\nDisk full in module QUENTORA at address 1A2B:00A3\r\n");
-    EXPECT_EQ(p.process.pending_failure, 61);
+    EXPECT_EQ(p.process.pending_failure, failure_stop(61));
     EXPECT_EQ(platform.keys_read, 0);
     EXPECT_EQ(platform.memory.cells(), before);
 }
 
 TEST_F(ProcessReport, UnprintableErrorInTheReport) {
     redirect(true, true);
-    EXPECT_EQ(end(200), 255);
+    EXPECT_EQ(end(failure_stop(200)), 255);
     EXPECT_EQ(platform.stdout_bytes,
               "\r\nUnprintable error in module QUENTORA at address 1A2B:00A3\r\n");
 }
@@ -35,7 +35,7 @@ TEST_F(ProcessReport, AddressIsUpperCaseHexWithLeadingZeros) {
     redirect(false, true);
     platform.segment = 0x0F0A;
     p.process.step_place = 0xBEEF;
-    end(5);
+    end(failure_stop(5));
     EXPECT_EQ(platform.stdout_bytes,
               "\r\nIllegal function call in module QUENTORA at address 0F0A:BEEF\r\n");
 }
@@ -43,7 +43,7 @@ TEST_F(ProcessReport, AddressIsUpperCaseHexWithLeadingZeros) {
 TEST_F(ProcessReport, OnTheConsoleTheReportTakesTheRowAfterAnEmptyOneAndTheWaitFollows) {
     screen_in_use(18, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(end(53), 255);
+    EXPECT_EQ(end(failure_stop(53)), 255);
     EXPECT_EQ(row(18), "");
     EXPECT_EQ(row(19), "File not found in module QUENTORA at address 1A2B:00A3");
     EXPECT_EQ(row(20), "");
@@ -62,7 +62,7 @@ TEST_F(ProcessReport, LongReportWrapsAndTheWaitComesBelowIt) {
     platform.video.mode = 1;
     screen_in_use(18, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(end(75), 255);
+    EXPECT_EQ(end(failure_stop(75)), 255);
     EXPECT_EQ(row(19), "Path/File access error in module QUENTOR");
     EXPECT_EQ(row(20), "A at address 1A2B:00A3");
     EXPECT_EQ(row(21), "");
@@ -76,7 +76,7 @@ TEST_F(ProcessReport, OnTheBottomRowTheViewPortScrollsAndTheLastRowStays) {
     platform.memory.at(9, 0).ch = 'x';
     platform.memory.at(24, 0).ch = 'F';
     platform.type({Key{'q', 0x10}});
-    end(61);
+    end(failure_stop(61));
     EXPECT_EQ(row(21), "Disk full in module QUENTORA at address 1A2B:00A3");
     EXPECT_EQ(row(22), "");
     EXPECT_EQ(row(23), "Hit any key to return to system");
@@ -99,7 +99,7 @@ TEST_P(ProcessReportRedirection, KeyWaitOnlyWhenNeitherHandleIsRedirected) {
     redirect(c.input, c.output);
     screen_in_use(10, 1);
     platform.type({Key{'q', 0x10}});
-    EXPECT_EQ(end(62), 255);
+    EXPECT_EQ(end(failure_stop(62)), 255);
     const std::string report = "Input past end of file in module QUENTORA at address 1A2B:00A3";
     EXPECT_EQ(row(11) == report, c.on_display);
     EXPECT_EQ(row(13) == "Hit any key to return to system", c.waits);

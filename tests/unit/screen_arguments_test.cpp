@@ -73,11 +73,11 @@ TEST(ScreenArguments, RefusedValuesEndWithTheFailureStatusAndChangeNothing) {
         const ScreenState before = d.console.screen;
         const std::vector<Cell> cells = d.platform.memory.cells();
 
-        const int stop = stop_of([&] { c.operation(d.console); });
+        const Stop stop = stop_of([&] { c.operation(d.console); });
         if (c.refused) {
-            EXPECT_EQ(stop, static_cast<int>(Failure::illegal_function_call));
+            EXPECT_EQ(stop, failure_stop(Failure::illegal_function_call));
             EXPECT_EQ(d.end(stop), 255);
-            EXPECT_EQ(d.p.process.pending_failure, 5);
+            EXPECT_EQ(d.p.process.pending_failure, failure_stop(5));
             EXPECT_EQ(d.platform.stdout_bytes.rfind("\r\nIllegal function call in module", 0), 0u);
             EXPECT_EQ(d.platform.memory.cells(), cells);
             EXPECT_EQ(d.console.screen.cursor_row, before.cursor_row);
@@ -87,7 +87,7 @@ TEST(ScreenArguments, RefusedValuesEndWithTheFailureStatusAndChangeNothing) {
             EXPECT_EQ(d.console.screen.output_attribute, before.output_attribute);
             EXPECT_EQ(d.console.screen.background, before.background);
         } else {
-            EXPECT_EQ(stop, 0);
+            EXPECT_EQ(stop, no_stop);
         }
     }
 }
@@ -99,9 +99,9 @@ TEST(ScreenArguments, RowsFollowTheDisplayHeight) {
         ScreenDisplay d(80, rows);
         d.platform.stdout_console = false;
         d.start_screen();
-        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows - 1, 1); }), 0);
-        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows, 1); }), 0);
-        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows + 1, 1); }), 5);
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows - 1, 1); }), no_stop);
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows, 1); }), no_stop);
+        EXPECT_EQ(stop_of([&] { locate_cursor(d.console, rows + 1, 1); }), failure_stop(5));
     }
 }
 

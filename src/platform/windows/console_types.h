@@ -55,8 +55,6 @@ struct ConsoleRect {
 
 // CONSOLE_SCREEN_BUFFER_INFO, the parts the backend reads.
 struct ScreenInfo {
-    int buffer_cols = 80;
-    int buffer_rows = 25;
     ConsoleRect window{0, 0, 79, 24};
     int cursor_col = 0;
     int cursor_row = 0;
@@ -76,9 +74,7 @@ inline constexpr std::uint32_t processed_input = 0x0001;
 inline constexpr std::uint32_t line_input = 0x0002;
 inline constexpr std::uint32_t echo_input = 0x0004;
 inline constexpr std::uint32_t window_input = 0x0008;
-inline constexpr std::uint32_t mouse_input = 0x0010;
 inline constexpr std::uint32_t quick_edit = 0x0040;
-inline constexpr std::uint32_t extended_flags = 0x0080;
 inline constexpr std::uint32_t virtual_terminal_input = 0x0200;
 }  // namespace console_mode
 

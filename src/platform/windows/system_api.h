@@ -1,5 +1,5 @@
 // The Win32 calls the backend makes, behind small interfaces: the real ones
-// (win32_system_api.cpp) call the console and file API, tests put fakes in
+// (win32_apis.h) call the console and file API, tests put fakes in
 // their place for what wine cannot show (Ctrl-Break, resizing, the caret's
 // shape, ENHANCED_KEY, lock and write-protect errors, full disks).
 #pragma once
@@ -28,8 +28,6 @@ public:
     virtual bool cursor_info(CursorInfo& info) = 0;
     virtual bool set_cursor_info(const CursorInfo& info) = 0;
     virtual bool set_text_attribute(std::uint16_t attr) = 0;
-    virtual bool output_mode(std::uint32_t& mode) = 0;
-    virtual bool set_output_mode(std::uint32_t mode) = 0;
     // Clears what the window shows and puts the host's own cursor home,
     // where a console that renders onto a terminal believes it is.
     virtual void clear_window() = 0;
@@ -82,7 +80,6 @@ inline constexpr std::uint32_t hidden = 0x0002;
 inline constexpr std::uint32_t system = 0x0004;
 inline constexpr std::uint32_t directory = 0x0010;
 inline constexpr std::uint32_t archive = 0x0020;
-inline constexpr std::uint32_t normal = 0x0080;
 inline constexpr std::uint32_t reparse_point = 0x0400;  // a symbolic link or junction
 }  // namespace file_attribute
 

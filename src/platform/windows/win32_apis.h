@@ -33,8 +33,6 @@ public:
     bool cursor_info(CursorInfo& info) override;
     bool set_cursor_info(const CursorInfo& info) override;
     bool set_text_attribute(std::uint16_t attr) override;
-    bool output_mode(std::uint32_t& mode) override;
-    bool set_output_mode(std::uint32_t mode) override;
     void clear_window() override;
     void beep() override;
 

@@ -63,8 +63,6 @@ bool Win32Console::has_output() { return handle_of(out_) != INVALID_HANDLE_VALUE
 bool Win32Console::screen_info(ScreenInfo& info) {
     CONSOLE_SCREEN_BUFFER_INFO csbi{};
     if (!GetConsoleScreenBufferInfo(handle_of(out_), &csbi)) return false;
-    info.buffer_cols = csbi.dwSize.X;
-    info.buffer_rows = csbi.dwSize.Y;
     info.window = {csbi.srWindow.Left, csbi.srWindow.Top, csbi.srWindow.Right, csbi.srWindow.Bottom};
     info.cursor_col = csbi.dwCursorPosition.X;
     info.cursor_row = csbi.dwCursorPosition.Y;
@@ -108,17 +106,6 @@ bool Win32Console::set_cursor_info(const CursorInfo& info) {
 
 bool Win32Console::set_text_attribute(std::uint16_t attr) {
     return SetConsoleTextAttribute(handle_of(out_), attr) != FALSE;
-}
-
-bool Win32Console::output_mode(std::uint32_t& mode) {
-    DWORD m = 0;
-    if (!GetConsoleMode(handle_of(out_), &m)) return false;
-    mode = m;
-    return true;
-}
-
-bool Win32Console::set_output_mode(std::uint32_t mode) {
-    return SetConsoleMode(handle_of(out_), mode) != FALSE;
 }
 
 // A console drawn onto a terminal (wine's) sends nothing at start-up and
