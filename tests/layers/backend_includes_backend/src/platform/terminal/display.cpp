@@ -1,0 +1,2 @@
+#include "platform/terminal/display.h"
+#include "platform/windows/console_cells.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "common/common.h"
+#include "platform/platform.h"

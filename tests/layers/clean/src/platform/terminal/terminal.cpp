@@ -1,0 +1,5 @@
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/terminal/terminal.h"

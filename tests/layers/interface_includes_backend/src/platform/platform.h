@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/video_memory.h"
+#include "platform/terminal/display.h"

@@ -1,0 +1,2 @@
+#include "console/console.h"
+#include "files/channels.h"

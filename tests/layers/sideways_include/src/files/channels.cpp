@@ -1,0 +1,2 @@
+#include "files/channels.h"
+#include "console/console.h"
