@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -77,13 +79,18 @@ const Failing failing_calls[] = {
     {"reserving finds no room", {{SYS_fallocate}, Injection::any, 0, 0, ENOSPC}, "Disk full", false},
     {"the file system cannot reserve", {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr, true},
     {"the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false},
-    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, "Disk full", false},
-    {"a write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
+    // The old file's own blocks take what the new file had no room for.
+    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, nullptr, true},
+    // Nor do they take it: nothing went over the old content.
+    {"every write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
     {"a write is over the size limit", {{SYS_write}, Injection::equal, 2, 10, EFBIG}, "Disk full", false},
     {"the flush fails", {{SYS_fsync}, Injection::any, 0, 0, EIO}, "Device I/O error", false},
     {"closing fails", {{SYS_close}, Injection::at_least, 0, 4, EIO}, "Device I/O error", false},
     {"the rename is refused", {renames(), Injection::any, 0, 0, EACCES}, "Path/File access error", false},
     {"the rename finds a read-only disk", {renames(), Injection::any, 0, 0, EROFS}, "Permission denied", false},
+    // A file no rename can replace gets the new content in place.
+    {"the rename finds a mount point", {renames(), Injection::any, 0, 0, EBUSY}, nullptr, true},
+    {"the rename crosses file systems", {renames(), Injection::any, 0, 0, EXDEV}, nullptr, true},
     // No new file can be made beside it: written in place.
     {"no new file in the directory", {{SYS_openat}, Injection::has_bits, 2, O_EXCL, EACCES}, nullptr, true},
 };
@@ -185,54 +192,157 @@ TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
 
 // ---- full disks ----
 
-// Fills the file system of the current directory `dir` up to its last
-// block, in a file of its own.
-bool fill(const fs::path& dir) { return quentora::test::fill_disk(dir / "filler"); }
+// Ten lines that make a file of `size` bytes (20 to 2570).
+std::vector<std::string> lines_of_size(std::size_t size) {
+    std::size_t left = size - 20;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t n = std::min<std::size_t>(left, 255);
+        lines.emplace_back(n, static_cast<char>('a' + i));
+        left -= n;
+    }
+    return lines;
+}
 
-// ext2 cannot reserve, so only the writes to the new file find the disk
-// full, and the old file stays whole. ext4 finds it when reserving, before
-// anything is written, and the old file's own blocks, larger than the new
-// content, take it in place.
-TEST_F(AnnouncementSaveE2E, LoopFileSystemsFullOrNot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
-    for (const char* type : {"ext2", "ext4"}) {
-        for (const bool full : {false, true}) {
-            SCOPED_TRACE(testing::Message() << type << (full ? ", full" : ", with room"));
-            const fs::path image = root_ / (std::string(type) + ".img");
-            const fs::path point = root_ / type;
-            fs::create_directories(point);
-            if (!fs::exists(image)) {
-                if (!run_quietly("truncate -s 4M " + image.string()) ||
-                    !run_quietly(std::string("mkfs.") + type + " -q -F -b 1024 -m 0 " +
-                                 image.string()))
-                    GTEST_SKIP() << "skipped: mkfs." << type << " could not make a file system";
-                if (!run_quietly("mount -o loop " + image.string() + " " + point.string()))
-                    GTEST_SKIP() << "skipped: the loop mount failed";
-                mounts_.push_back(point);
-                fs::remove_all(point / "lost+found");
-            }
-            launch_.dir = point;
-            write_file(point / "mql.txt", old_content);
-            ASSERT_TRUE(!full || fill(point)) << "the file system could not be filled";
-            const Outcome run = announcement_e2e::run(launch_);
-            const bool reserves = std::string(type) == "ext4";
-            if (full && reserves) {
-                EXPECT_EQ(run.code, 0) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), new_content);
-                EXPECT_EQ(entries(point), (std::set<std::string>{"filler", "mql.txt"}));
-                fs::remove(point / "filler");
-            } else if (full) {
-                EXPECT_EQ(run.code, 255);
-                EXPECT_TRUE(reported(run, "Disk full")) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), old_content);
-                EXPECT_EQ(entries(point), (std::set<std::string>{"filler", "mql.txt"}));
-                fs::remove(point / "filler");
-            } else {
-                EXPECT_EQ(run.code, 0) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), new_content);
-                EXPECT_EQ(entries(point), std::set<std::string>{"mql.txt"});
-            }
+std::size_t blocks_free(const fs::path& dir) {
+    struct statvfs vfs {};
+    return ::statvfs(dir.c_str(), &vfs) == 0 ? vfs.f_bavail : ~std::size_t{0};
+}
+
+// Fills the file system of `dir` in a file of its own, then gives `blocks`
+// 1 KiB blocks back; false when it does not end with exactly that many free.
+bool leave_free(const fs::path& dir, std::size_t blocks) {
+    const fs::path filler = dir / "filler";
+    if (!quentora::test::fill_disk(filler.string())) return false;
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const bool cut = ::ftruncate(fd, size - static_cast<off_t>(blocks * 1024)) == 0;
+    ::fsync(fd);
+    ::syncfs(fd);
+    ::close(fd);
+    return cut && blocks_free(dir) == blocks;
+}
+
+class AnnouncementFullDiskE2E : public AnnouncementSaveE2E {
+protected:
+    void SetUp() override {
+        AnnouncementSaveE2E::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
+    }
+
+    // A fresh, empty file system of `type` with 1 KiB blocks, as the
+    // program's current directory; empty when it cannot be made.
+    fs::path fresh_file_system(const std::string& type) {
+        const std::string name = type + "-" + std::to_string(mounts_.size());
+        const fs::path image = root_ / (name + ".img");
+        const fs::path point = root_ / name;
+        fs::create_directories(point);
+        if (!run_quietly("truncate -s 4M " + image.string()) ||
+            !run_quietly("mkfs." + type + " -q -F -b 1024 -m 0 " + image.string()) ||
+            !run_quietly("mount -o loop " + image.string() + " " + point.string()))
+            return {};
+        mounts_.push_back(point);
+        fs::remove_all(point / "lost+found");
+        launch_.dir = point;
+        return point;
+    }
+};
+
+// Where the old file's blocks and the free ones together take the new
+// content, it is saved, in place when no new file fits beside the old;
+// where they do not, the old file stays whole. ext2 cannot reserve, so
+// there the new file's writes find the disk full.
+TEST_F(AnnouncementFullDiskE2E, OldBlocksAndFreeOnesTakeTheText) {
+    const struct {
+        const char* type;
+        std::size_t old_size;
+        int free_blocks;  // -1: not filled
+        std::size_t text_size;
+        bool saves;
+    } cases[] = {
+        {"ext4", 3002, -1, 2570, true},
+        {"ext4", 3002, 0, 2570, true},
+        {"ext4", 1000, 1, 1025, true},
+        {"ext4", 1000, 2, 2049, true},
+        {"ext4", 1000, 1, 2049, false},
+        {"ext2", 3002, -1, 2570, true},
+        {"ext2", 8000, 0, 2570, true},
+        {"ext2", 1000, 1, 1025, true},
+        {"ext2", 1000, 0, 1025, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ": old " << c.old_size << " bytes, "
+                                        << c.free_blocks << " blocks free, text " << c.text_size);
+        const fs::path point = fresh_file_system(c.type);
+        if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
+        const std::string old(c.old_size, 'o');
+        write_file(point / "mql.txt", old);
+        if (c.free_blocks >= 0) {
+            ASSERT_TRUE(leave_free(point, static_cast<std::size_t>(c.free_blocks)))
+                << blocks_free(point) << " blocks free";
         }
+        const std::vector<std::string> lines = lines_of_size(c.text_size);
+        write_file(launch_.input, typed(lines));
+        const Outcome run = announcement_e2e::run(launch_);
+        if (c.saves) {
+            EXPECT_EQ(run.code, 0) << run.out;
+            EXPECT_EQ(read_file(point / "mql.txt"), records(lines));
+        } else {
+            EXPECT_EQ(run.code, 255);
+            EXPECT_TRUE(reported(run, "Disk full")) << run.out;
+            EXPECT_EQ(read_file(point / "mql.txt"), old);
+        }
+        std::set<std::string> names{"mql.txt"};
+        if (c.free_blocks >= 0) names.insert("filler");
+        EXPECT_EQ(entries(point), names);
+    }
+}
+
+// Another program takes every free block at one system call of the save,
+// at each in turn: the save that needs one free block beside the old
+// file's own either gets the new content in or leaves the old whole.
+TEST_F(AnnouncementFullDiskE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
+    const std::string old(2000, 'o');  // two blocks, the text needs three
+    const std::vector<std::string> lines = lines_of_size(2570);
+    write_file(launch_.input, typed(lines));
+    for (const char* type : {"ext4", "ext2"}) {
+        SCOPED_TRACE(type);
+        const fs::path point = fresh_file_system(type);
+        if (point.empty()) GTEST_SKIP() << "skipped: no " << type << " loop file system here";
+        const auto restore = [&] {
+            fs::remove(point / "thief");
+            write_file(point / "mql.txt", old);
+            if (blocks_free(point) == 1) return true;
+            fs::remove(point / "filler");
+            return leave_free(point, 1);
+        };
+        int old_kept = 0, replaced = 0;
+        for (int stop = 0;; ++stop) {
+            ASSERT_TRUE(restore()) << blocks_free(point) << " blocks free";
+            const TracedRun run = run_traced_at(launch_, stop, [&] {
+                quentora::test::fill_disk((point / "thief").string());
+            });
+            if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
+            const std::string held = read_file(point / "mql.txt");
+            if (held == old) {
+                ++old_kept;
+                EXPECT_EQ(run.outcome.code, 255) << "stop " << stop;
+                EXPECT_TRUE(reported(run.outcome, "Disk full")) << "stop " << stop;
+            } else {
+                ++replaced;
+                EXPECT_EQ(held, records(lines)) << "stop " << stop << ": " << held.size() << " bytes";
+                EXPECT_EQ(run.outcome.code, 0) << "stop " << stop;
+            }
+            std::set<std::string> names = entries(point);
+            names.erase("thief");
+            EXPECT_EQ(names, (std::set<std::string>{"filler", "mql.txt"})) << "stop " << stop;
+            if (!run.reached) break;
+            ASSERT_LT(stop, 10000) << "the save never ends";
+        }
+        // Taken early the space is missed; taken after the reservation, not.
+        EXPECT_GT(old_kept, 0);
+        EXPECT_GT(replaced, 0);
     }
 }
 
