@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,39 @@ TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
         EXPECT_EQ(read_file(mql()), c.replaced ? new_content : old_content);
         EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
     }
+}
+
+// ---- the rename made durable ----
+
+// The rename is a change of the directory: the directory is flushed after
+// it, or a crash could bring the old file back after a save that ended well.
+TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
+    if (!run_quietly("strace -V")) GTEST_SKIP() << "skipped: strace is not installed";
+    write_old();
+    const fs::path trace = root_ / "trace";
+    const std::string command = "cd '" + dir_.string() + "' && strace -f -qq -o '" +
+                                trace.string() +
+                                "' -e trace=rename,renameat,renameat2,openat,fsync " +
+                                QUENTORA_BINARY + " < '" + launch_.input.string() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "skipped: strace cannot trace here";
+    ASSERT_EQ(read_file(mql()), new_content);
+    // After the rename, the directory opened and that descriptor flushed.
+    const std::regex renamed(R"(rename(at2?)?\(.*mql\.txt"(, 0)?\) += 0)");
+    const std::regex opened(R"(openat\(AT_FDCWD, "[^"]*/", .*O_DIRECTORY.*\) = ([0-9]+))");
+    std::istringstream lines(read_file(trace));
+    bool after_rename = false;
+    std::string directory_fd;
+    bool flushed = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, renamed)) after_rename = true;
+        else if (after_rename && std::regex_search(line, m, opened)) directory_fd = m[1];
+        else if (!directory_fd.empty() &&
+                 std::regex_search(line, std::regex("fsync\\(" + directory_fd + "\\) += 0")))
+            flushed = true;
+    }
+    EXPECT_TRUE(after_rename) << read_file(trace);
+    EXPECT_TRUE(flushed) << read_file(trace);
 }
 
 // ---- signals at each system call of the save ----
