@@ -76,6 +76,9 @@ const Kind kinds[] = {
      false, true, "mql.txt", nullptr},
     {"inode flags", "chattr +A +d +S mql.txt", false, true, "mql.txt", nullptr},
     {"set-id and sticky bits", "chmod 7754 mql.txt", false, true, "mql.txt", nullptr},
+    // Writing clears them for a writer other than root; the owner has them back.
+    {"a user's set-id file", "chown 65534:65534 mql.txt && chmod 6774 mql.txt", true, true, "mql.txt",
+     nullptr},
     {"another owner only", "chown 4321 mql.txt", false, true, "mql.txt", nullptr},
     {"another group only", "chgrp 4321 mql.txt", false, true, "mql.txt", nullptr},
     {"a user's file in their second group", "chown 65534:4321 mql.txt", true, true, "mql.txt", nullptr},

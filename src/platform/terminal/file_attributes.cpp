@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quentora {
@@ -74,10 +75,13 @@ bool give_project(int from, int to) {
     return ::ioctl(to, FS_IOC_FSSETXATTR, &fsx) == 0;
 }
 
-// Extended attributes as the system's tools copy them: all but those its
-// configuration leaves to the kernel or to the access control list.
+// Extended attributes as the system's tools copy them, but for those its
+// configuration leaves to the kernel; the POSIX access control lists go
+// with the permissions, other kinds (NFSv4's) go as attributes, so that
+// they are carried and compared too.
 int copied(const char* name, struct error_context* context) {
-    return attr_copy_action(name, context) == 0;
+    if (std::string_view(name).starts_with("system.posix_acl_")) return 0;
+    return attr_copy_action(name, context) != ATTR_ACTION_SKIP;
 }
 
 std::optional<std::string> attribute(int fd, const char* name) {
@@ -113,9 +117,13 @@ std::optional<std::map<std::string, std::string>> attributes_of(int fd) {
     return found;
 }
 
+// Where the file system keeps no access control lists the permission
+// bits, compared already, are all there is.
 bool same_acl(int a, int b) {
     const acl_t first = ::acl_get_fd(a);
+    const bool none_kept = first == nullptr && (errno == ENOTSUP || errno == ENOSYS);
     const acl_t second = ::acl_get_fd(b);
+    if (none_kept && second == nullptr && (errno == ENOTSUP || errno == ENOSYS)) return true;
     const bool same = first != nullptr && second != nullptr && ::acl_cmp(first, second) == 0;
     if (first != nullptr) ::acl_free(first);
     if (second != nullptr) ::acl_free(second);
