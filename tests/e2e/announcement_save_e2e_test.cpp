@@ -246,17 +246,29 @@ std::size_t blocks_free(const fs::path& dir) {
 
 // Fills the file system of `dir` in a file of its own, then gives `blocks`
 // 1 KiB blocks back; false when it does not end with exactly that many free.
+// The file system's own blocks (an extent's, a journal's) come and go with
+// the filler's size, so it is set right until the count holds.
 bool leave_free(const fs::path& dir, std::size_t blocks) {
     const fs::path filler = dir / "filler";
     if (!quentora::test::fill_disk(filler.string())) return false;
     const int fd = ::open(filler.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    const bool cut = ::ftruncate(fd, size - static_cast<off_t>(blocks * 1024)) == 0;
-    ::fsync(fd);
-    ::syncfs(fd);
+    const std::string block(1024, 'f');
+    bool done = false;
+    for (int round = 0; round < 20 && !done; ++round) {
+        ::fsync(fd);
+        ::syncfs(fd);
+        const std::size_t free = blocks_free(dir);
+        done = free == blocks;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (free > blocks) {
+            if (::write(fd, block.data(), block.size()) < 0) break;
+        } else if (free < blocks && ::ftruncate(fd, size - static_cast<off_t>((blocks - free) * 1024)) != 0) {
+            break;
+        }
+    }
     ::close(fd);
-    return cut && blocks_free(dir) == blocks;
+    return done;
 }
 
 class AnnouncementFullDiskE2E : public AnnouncementSaveE2E {
