@@ -347,22 +347,34 @@ TEST_F(AnnouncementFullDiskE2E, OldBlocksAndFreeOnesTakeTheText) {
 }
 
 // Another program takes every free block at one system call of the save,
-// at each in turn: the save that needs one free block beside the old
-// file's own either gets the new content in or leaves the old whole.
+// at each in turn: the new content gets in or the old stays whole. Where
+// the old file's own blocks hold the text, nothing taken can stop it; where
+// it needs one free block besides, taking that block early stops it.
 TEST_F(AnnouncementFullDiskE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
-    const std::string old(2000, 'o');  // two blocks, the text needs three
-    const std::vector<std::string> lines = lines_of_size(2570);
+    const std::vector<std::string> lines = lines_of_size(2570);  // three blocks
     write_file(launch_.input, typed(lines));
-    for (const char* type : {"ext4", "ext2"}) {
-        SCOPED_TRACE(type);
-        const fs::path point = fresh_file_system(type);
-        if (point.empty()) GTEST_SKIP() << "skipped: no " << type << " loop file system here";
+    const struct {
+        const char* type;
+        std::size_t old_size;
+        std::size_t free_blocks;
+        bool may_fail;
+    } cases[] = {
+        {"ext4", 3002, 0, false},
+        {"ext4", 2000, 1, true},
+        {"ext2", 2000, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ": old " << c.old_size << " bytes, "
+                                        << c.free_blocks << " blocks free");
+        const fs::path point = fresh_file_system(c.type);
+        if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
+        const std::string old(c.old_size, 'o');
         const auto restore = [&] {
             fs::remove(point / "thief");
             write_file(point / "mql.txt", old);
-            if (blocks_free(point) == 1) return true;
+            if (blocks_free(point) == c.free_blocks) return true;
             fs::remove(point / "filler");
-            return leave_free(point, 1);
+            return leave_free(point, c.free_blocks);
         };
         int old_kept = 0, replaced = 0;
         for (int stop = 0;; ++stop) {
@@ -387,9 +399,8 @@ TEST_F(AnnouncementFullDiskE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
             if (!run.reached) break;
             ASSERT_LT(stop, 10000) << "the save never ends";
         }
-        // Taken early the space is missed; taken after the reservation, not.
-        EXPECT_GT(old_kept, 0);
         EXPECT_GT(replaced, 0);
+        EXPECT_EQ(old_kept > 0, c.may_fail) << old_kept << " runs kept the old content";
     }
 }
 
