@@ -117,14 +117,16 @@ TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
 // The rename is a change of the directory: the directory is flushed after
 // it, or a crash could bring the old file back after a save that ended well.
 TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
-    if (!run_quietly("strace -V")) GTEST_SKIP() << "skipped: strace is not installed";
+    if (!run_quietly("strace -o /dev/null true"))
+        GTEST_SKIP() << "skipped: strace is not installed or cannot trace here";
     write_old();
     const fs::path trace = root_ / "trace";
-    const std::string command = "cd '" + dir_.string() + "' && strace -f -qq -o '" +
-                                trace.string() +
-                                "' -e trace=rename,renameat,renameat2,openat,fsync " +
+    // A sanitizer build's leak check cannot run under a tracer.
+    const std::string command = "cd '" + dir_.string() +
+                                "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" +
+                                trace.string() + "' -e trace=rename,renameat,renameat2,openat,fsync " +
                                 QUENTORA_BINARY + " < '" + launch_.input.string() + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "skipped: strace cannot trace here";
+    ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(read_file(mql()), new_content);
     // After the rename, the directory opened and that descriptor flushed.
     const std::regex renamed(R"(rename(at2?)?\(.*mql\.txt"(, 0)?\) += 0)");
@@ -350,59 +352,64 @@ TEST_F(AnnouncementFullDiskE2E, OldBlocksAndFreeOnesTakeTheText) {
 // at each in turn: the new content gets in or the old stays whole. Where
 // the old file's own blocks hold the text, nothing taken can stop it; where
 // it needs one free block besides, taking that block early stops it.
-TEST_F(AnnouncementFullDiskE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
+struct Thief {
+    const char* type;
+    std::size_t old_size;
+    std::size_t free_blocks;
+    bool may_fail;
+};
+
+class AnnouncementThiefE2E : public AnnouncementFullDiskE2E,
+                             public testing::WithParamInterface<Thief> {};
+
+TEST_P(AnnouncementThiefE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
+    const Thief& c = GetParam();
     const std::vector<std::string> lines = lines_of_size(2570);  // three blocks
     write_file(launch_.input, typed(lines));
-    const struct {
-        const char* type;
-        std::size_t old_size;
-        std::size_t free_blocks;
-        bool may_fail;
-    } cases[] = {
-        {"ext4", 3002, 0, false},
-        {"ext4", 2000, 1, true},
-        {"ext2", 2000, 1, true},
+    const fs::path point = fresh_file_system(c.type);
+    if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
+    const std::string old(c.old_size, 'o');
+    const auto restore = [&] {
+        fs::remove(point / "thief");
+        write_file(point / "mql.txt", old);
+        if (blocks_free(point) == c.free_blocks) return true;
+        fs::remove(point / "filler");
+        return leave_free(point, c.free_blocks);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << ": old " << c.old_size << " bytes, "
-                                        << c.free_blocks << " blocks free");
-        const fs::path point = fresh_file_system(c.type);
-        if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
-        const std::string old(c.old_size, 'o');
-        const auto restore = [&] {
-            fs::remove(point / "thief");
-            write_file(point / "mql.txt", old);
-            if (blocks_free(point) == c.free_blocks) return true;
-            fs::remove(point / "filler");
-            return leave_free(point, c.free_blocks);
-        };
-        int old_kept = 0, replaced = 0;
-        for (int stop = 0;; ++stop) {
-            ASSERT_TRUE(restore()) << blocks_free(point) << " blocks free";
-            const TracedRun run = run_traced_at(launch_, stop, [&] {
-                quentora::test::fill_disk((point / "thief").string());
-            });
-            if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
-            const std::string held = read_file(point / "mql.txt");
-            if (held == old) {
-                ++old_kept;
-                EXPECT_EQ(run.outcome.code, 255) << "stop " << stop;
-                EXPECT_TRUE(reported(run.outcome, "Disk full")) << "stop " << stop;
-            } else {
-                ++replaced;
-                EXPECT_EQ(held, records(lines)) << "stop " << stop << ": " << held.size() << " bytes";
-                EXPECT_EQ(run.outcome.code, 0) << "stop " << stop;
-            }
-            std::set<std::string> names = entries(point);
-            names.erase("thief");
-            EXPECT_EQ(names, (std::set<std::string>{"filler", "mql.txt"})) << "stop " << stop;
-            if (!run.reached) break;
-            ASSERT_LT(stop, 10000) << "the save never ends";
+    int old_kept = 0, replaced = 0;
+    for (int stop = 0;; ++stop) {
+        ASSERT_TRUE(restore()) << blocks_free(point) << " blocks free";
+        const TracedRun run = run_traced_at(
+            launch_, stop, [&] { quentora::test::fill_disk((point / "thief").string()); });
+        if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
+        const std::string held = read_file(point / "mql.txt");
+        if (held == old) {
+            ++old_kept;
+            EXPECT_EQ(run.outcome.code, 255) << "stop " << stop;
+            EXPECT_TRUE(reported(run.outcome, "Disk full")) << "stop " << stop;
+        } else {
+            ++replaced;
+            EXPECT_EQ(held, records(lines)) << "stop " << stop << ": " << held.size() << " bytes";
+            EXPECT_EQ(run.outcome.code, 0) << "stop " << stop;
         }
-        EXPECT_GT(replaced, 0);
-        EXPECT_EQ(old_kept > 0, c.may_fail) << old_kept << " runs kept the old content";
+        std::set<std::string> names = entries(point);
+        names.erase("thief");
+        EXPECT_EQ(names, (std::set<std::string>{"filler", "mql.txt"})) << "stop " << stop;
+        if (!run.reached) break;
+        ASSERT_LT(stop, 10000) << "the save never ends";
     }
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(old_kept > 0, c.may_fail) << old_kept << " runs kept the old content";
 }
+
+INSTANTIATE_TEST_SUITE_P(, AnnouncementThiefE2E,
+                         testing::Values(Thief{"ext4", 3002, 0, false}, Thief{"ext4", 2000, 1, true},
+                                         Thief{"ext2", 2000, 1, true}),
+                         [](const testing::TestParamInfo<Thief>& info) {
+                             return std::string(info.param.type) + "_old_" +
+                                    std::to_string(info.param.old_size) + "_free_" +
+                                    std::to_string(info.param.free_blocks);
+                         });
 
 }  // namespace
 }  // namespace announcement_e2e
