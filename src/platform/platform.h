@@ -165,11 +165,20 @@ public:
     //   place, in one step, when close_file closes it. Until then the file
     //   keeps its old content, and after a failure, an ending signal or a
     //   crash at any moment it holds the old content or the new, never a
-    //   mix. The file keeps its permissions, owner and group, and a link
-    //   naming it keeps pointing at it. The host replaces only where that
-    //   changes nothing else others see of the file (e.g. not a file with
-    //   other hard links, nor a device).
-    // - In place: as DOS does, every call acts on the file itself.
+    //   mix. The file keeps its permissions, owner and group, and all
+    //   else the host keeps of it (access lists, attributes, flags), and a
+    //   link naming it keeps pointing at it. The host replaces only where
+    //   it can give the new file all of that and nothing else others see
+    //   of the file changes (e.g. not a file with other hard links, a mount
+    //   point, nor a device).
+    // - In place: as DOS does, every call acts on the file itself, except
+    //   that the host may take room for growth at reserve_space and make
+    //   the cut only once the writes are done (at seek_to_end, sync_file or
+    //   close_file, at the position then; a file closed with nothing
+    //   written over it then keeps its content), so that the old content's
+    //   room is never given up before the new content is in it.
+    // A replacement that finds no room beside the old file, or no rename,
+    // may go in place before anything of the old file has changed.
     // The calls answer in the same terms either way.
     virtual FileResult<std::string> current_directory() = 0;
     virtual FileError check_drive() = 0;
@@ -183,7 +192,8 @@ public:
     // Closing a replacement that had content written (the cut counts) and
     // saw no call on its handle answer an error (nor a write a short count)
     // first flushes the new file to the disk, then puts it in the old one's
-    // place; an error here means the old content stayed. Closing any other
+    // place; an error here means the old content stayed, but for a device
+    // that fails while the content goes in place after a refused rename. Closing any other
     // replacement drops it: the file keeps its old content and the answer
     // is none.
     virtual FileError close_file(int handle) = 0;
@@ -194,7 +204,8 @@ public:
     virtual FileError seek_to_end(int handle) = 0;
     virtual bool is_disk_file(int handle) = 0;
     // Reserves room for `bytes` of content from the start of the file
-    // without changing it; none when the file system cannot reserve.
+    // without changing its content; none when the file system cannot
+    // reserve and the host has no other way.
     virtual FileError reserve_space(int handle, std::size_t bytes) = 0;
     // Flushes the file's data to the disk.
     virtual FileError sync_file(int handle) = 0;

@@ -140,6 +140,10 @@ bool stop_at_openings() {
 
 }  // namespace
 
+// Both kinds of traced run; `traced`, when given, learns the program's pid.
+TracedRun run_traced(const Launch& launch, int stop, const std::function<void()>& act,
+                     pid_t* traced);
+
 bool inject(const Injection& injection) {
     std::vector<sock_filter> f;
     f.push_back(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
@@ -189,6 +193,16 @@ Outcome run(const Launch& launch) {
 }
 
 TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
+    pid_t traced = 0;
+    return run_traced(launch, stop, [&] { ::kill(traced, signal); }, &traced);
+}
+
+TracedRun run_traced_at(const Launch& launch, int stop, const std::function<void()>& act) {
+    return run_traced(launch, stop, act, nullptr);
+}
+
+TracedRun run_traced(const Launch& launch, int stop, const std::function<void()>& act,
+                     pid_t* traced) {
     TracedRun r;
     int pipe_fds[2];
     if (!output_pipe(pipe_fds)) return r;
@@ -201,6 +215,7 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
         start_child(launch, pipe_fds[1]);
     }
     ::close(pipe_fds[1]);
+    if (traced != nullptr) *traced = pid;
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.traced = WIFSTOPPED(status) &&
@@ -228,7 +243,7 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal) {
             if (info.op == PTRACE_SYSCALL_INFO_SECCOMP && opens_traced_file(pid, info)) seen = 0;
         }
         if (seen >= 0 && seen++ == stop) {
-            ::kill(pid, signal);
+            act();
             r.reached = true;
         }
     }

@@ -70,6 +70,8 @@ struct TracedRun {
     Outcome outcome;
 };
 TracedRun run_signalled_at(const Launch& launch, int stop, int signal);
+// The same, with `act` run at that stop while the program stands still.
+TracedRun run_traced_at(const Launch& launch, int stop, const std::function<void()>& act);
 
 // A run in a fresh directory of its own (`dir_`, inside `root_`, which
 // also holds the typed input), removed afterwards with anything mounted in

@@ -6,13 +6,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,13 +81,18 @@ const Failing failing_calls[] = {
     {"reserving finds no room", {{SYS_fallocate}, Injection::any, 0, 0, ENOSPC}, "Disk full", false},
     {"the file system cannot reserve", {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr, true},
     {"the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false},
-    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, "Disk full", false},
-    {"a write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
+    // The old file's own blocks take what the new file had no room for.
+    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, nullptr, true},
+    // Nor do they take it: nothing went over the old content.
+    {"every write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
     {"a write is over the size limit", {{SYS_write}, Injection::equal, 2, 10, EFBIG}, "Disk full", false},
     {"the flush fails", {{SYS_fsync}, Injection::any, 0, 0, EIO}, "Device I/O error", false},
     {"closing fails", {{SYS_close}, Injection::at_least, 0, 4, EIO}, "Device I/O error", false},
     {"the rename is refused", {renames(), Injection::any, 0, 0, EACCES}, "Path/File access error", false},
     {"the rename finds a read-only disk", {renames(), Injection::any, 0, 0, EROFS}, "Permission denied", false},
+    // A file no rename can replace gets the new content in place.
+    {"the rename finds a mount point", {renames(), Injection::any, 0, 0, EBUSY}, nullptr, true},
+    {"the rename crosses file systems", {renames(), Injection::any, 0, 0, EXDEV}, nullptr, true},
     // No new file can be made beside it: written in place.
     {"no new file in the directory", {{SYS_openat}, Injection::has_bits, 2, O_EXCL, EACCES}, nullptr, true},
 };
@@ -101,6 +110,41 @@ TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
         EXPECT_EQ(read_file(mql()), c.replaced ? new_content : old_content);
         EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
     }
+}
+
+// ---- the rename made durable ----
+
+// The rename is a change of the directory: the directory is flushed after
+// it, or a crash could bring the old file back after a save that ended well.
+TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
+    if (!run_quietly("strace -o /dev/null true"))
+        GTEST_SKIP() << "skipped: strace is not installed or cannot trace here";
+    write_old();
+    const fs::path trace = root_ / "trace";
+    // A sanitizer build's leak check cannot run under a tracer.
+    const std::string command = "cd '" + dir_.string() +
+                                "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" +
+                                trace.string() + "' -e trace=rename,renameat,renameat2,openat,fsync " +
+                                QUENTORA_BINARY + " < '" + launch_.input.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(read_file(mql()), new_content);
+    // After the rename, the directory opened and that descriptor flushed.
+    const std::regex renamed(R"(rename(at2?)?\(.*mql\.txt"(, 0)?\) += 0)");
+    const std::regex opened(R"(openat\(AT_FDCWD, "[^"]*/", .*O_DIRECTORY.*\) = ([0-9]+))");
+    std::istringstream lines(read_file(trace));
+    bool after_rename = false;
+    std::string directory_fd;
+    bool flushed = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, renamed)) after_rename = true;
+        else if (after_rename && std::regex_search(line, m, opened)) directory_fd = m[1];
+        else if (!directory_fd.empty() &&
+                 std::regex_search(line, std::regex("fsync\\(" + directory_fd + "\\) += 0")))
+            flushed = true;
+    }
+    EXPECT_TRUE(after_rename) << read_file(trace);
+    EXPECT_TRUE(flushed) << read_file(trace);
 }
 
 // ---- signals at each system call of the save ----
@@ -185,56 +229,187 @@ TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
 
 // ---- full disks ----
 
-// Fills the file system of the current directory `dir` up to its last
-// block, in a file of its own.
-bool fill(const fs::path& dir) { return quentora::test::fill_disk(dir / "filler"); }
+// Ten lines that make a file of `size` bytes (20 to 2570).
+std::vector<std::string> lines_of_size(std::size_t size) {
+    std::size_t left = size - 20;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t n = std::min<std::size_t>(left, 255);
+        lines.emplace_back(n, static_cast<char>('a' + i));
+        left -= n;
+    }
+    return lines;
+}
 
-// ext2 cannot reserve, so only the writes to the new file find the disk
-// full, and the old file stays whole. ext4 finds it when reserving, before
-// anything is written, and the old file's own blocks, larger than the new
-// content, take it in place.
-TEST_F(AnnouncementSaveE2E, LoopFileSystemsFullOrNot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
-    for (const char* type : {"ext2", "ext4"}) {
-        for (const bool full : {false, true}) {
-            SCOPED_TRACE(testing::Message() << type << (full ? ", full" : ", with room"));
-            const fs::path image = root_ / (std::string(type) + ".img");
-            const fs::path point = root_ / type;
-            fs::create_directories(point);
-            if (!fs::exists(image)) {
-                if (!run_quietly("truncate -s 4M " + image.string()) ||
-                    !run_quietly(std::string("mkfs.") + type + " -q -F -b 1024 -m 0 " +
-                                 image.string()))
-                    GTEST_SKIP() << "skipped: mkfs." << type << " could not make a file system";
-                if (!run_quietly("mount -o loop " + image.string() + " " + point.string()))
-                    GTEST_SKIP() << "skipped: the loop mount failed";
-                mounts_.push_back(point);
-                fs::remove_all(point / "lost+found");
-            }
-            launch_.dir = point;
-            write_file(point / "mql.txt", old_content);
-            ASSERT_TRUE(!full || fill(point)) << "the file system could not be filled";
-            const Outcome run = announcement_e2e::run(launch_);
-            const bool reserves = std::string(type) == "ext4";
-            if (full && reserves) {
-                EXPECT_EQ(run.code, 0) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), new_content);
-                EXPECT_EQ(entries(point), (std::set<std::string>{"filler", "mql.txt"}));
-                fs::remove(point / "filler");
-            } else if (full) {
-                EXPECT_EQ(run.code, 255);
-                EXPECT_TRUE(reported(run, "Disk full")) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), old_content);
-                EXPECT_EQ(entries(point), (std::set<std::string>{"filler", "mql.txt"}));
-                fs::remove(point / "filler");
-            } else {
-                EXPECT_EQ(run.code, 0) << run.out;
-                EXPECT_EQ(read_file(point / "mql.txt"), new_content);
-                EXPECT_EQ(entries(point), std::set<std::string>{"mql.txt"});
-            }
+std::size_t blocks_free(const fs::path& dir) {
+    struct statvfs vfs {};
+    return ::statvfs(dir.c_str(), &vfs) == 0 ? vfs.f_bavail : ~std::size_t{0};
+}
+
+// Fills the file system of `dir` in a file of its own, then gives `blocks`
+// 1 KiB blocks back; false when it does not end with exactly that many free.
+// The file system's own blocks (an extent's, a journal's) come and go with
+// the filler's size, so it is set right until the count holds.
+bool leave_free(const fs::path& dir, std::size_t blocks) {
+    const fs::path filler = dir / "filler";
+    if (!quentora::test::fill_disk(filler.string())) return false;
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string block(1024, 'f');
+    bool done = false;
+    for (int round = 0; round < 20 && !done; ++round) {
+        ::fsync(fd);
+        ::syncfs(fd);
+        const std::size_t free = blocks_free(dir);
+        done = free == blocks;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (free > blocks) {
+            if (::write(fd, block.data(), block.size()) < 0) break;
+        } else if (free < blocks && ::ftruncate(fd, size - static_cast<off_t>((blocks - free) * 1024)) != 0) {
+            break;
         }
     }
+    ::close(fd);
+    return done;
 }
+
+class AnnouncementFullDiskE2E : public AnnouncementSaveE2E {
+protected:
+    void SetUp() override {
+        AnnouncementSaveE2E::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
+    }
+
+    // A fresh, empty file system of `type` with 1 KiB blocks, as the
+    // program's current directory; empty when it cannot be made.
+    fs::path fresh_file_system(const std::string& type) {
+        const std::string name = type + "-" + std::to_string(mounts_.size());
+        const fs::path image = root_ / (name + ".img");
+        const fs::path point = root_ / name;
+        fs::create_directories(point);
+        if (!run_quietly("truncate -s 4M " + image.string()) ||
+            !run_quietly("mkfs." + type + " -q -F -b 1024 -m 0 " + image.string()) ||
+            !run_quietly("mount -o loop " + image.string() + " " + point.string()))
+            return {};
+        mounts_.push_back(point);
+        fs::remove_all(point / "lost+found");
+        launch_.dir = point;
+        return point;
+    }
+};
+
+// Where the old file's blocks and the free ones together take the new
+// content, it is saved, in place when no new file fits beside the old;
+// where they do not, the old file stays whole. ext2 cannot reserve, so
+// there the new file's writes find the disk full.
+TEST_F(AnnouncementFullDiskE2E, OldBlocksAndFreeOnesTakeTheText) {
+    const struct {
+        const char* type;
+        std::size_t old_size;
+        int free_blocks;  // -1: not filled
+        std::size_t text_size;
+        bool saves;
+    } cases[] = {
+        {"ext4", 3002, -1, 2570, true},
+        {"ext4", 3002, 0, 2570, true},
+        {"ext4", 1000, 1, 1025, true},
+        {"ext4", 1000, 2, 2049, true},
+        {"ext4", 1000, 1, 2049, false},
+        {"ext2", 3002, -1, 2570, true},
+        {"ext2", 8000, 0, 2570, true},
+        {"ext2", 1000, 1, 1025, true},
+        {"ext2", 1000, 0, 1025, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ": old " << c.old_size << " bytes, "
+                                        << c.free_blocks << " blocks free, text " << c.text_size);
+        const fs::path point = fresh_file_system(c.type);
+        if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
+        const std::string old(c.old_size, 'o');
+        write_file(point / "mql.txt", old);
+        if (c.free_blocks >= 0) {
+            ASSERT_TRUE(leave_free(point, static_cast<std::size_t>(c.free_blocks)))
+                << blocks_free(point) << " blocks free";
+        }
+        const std::vector<std::string> lines = lines_of_size(c.text_size);
+        write_file(launch_.input, typed(lines));
+        const Outcome run = announcement_e2e::run(launch_);
+        if (c.saves) {
+            EXPECT_EQ(run.code, 0) << run.out;
+            EXPECT_EQ(read_file(point / "mql.txt"), records(lines));
+        } else {
+            EXPECT_EQ(run.code, 255);
+            EXPECT_TRUE(reported(run, "Disk full")) << run.out;
+            EXPECT_EQ(read_file(point / "mql.txt"), old);
+        }
+        std::set<std::string> names{"mql.txt"};
+        if (c.free_blocks >= 0) names.insert("filler");
+        EXPECT_EQ(entries(point), names);
+    }
+}
+
+// Another program takes every free block at one system call of the save,
+// at each in turn: the new content gets in or the old stays whole. Where
+// the old file's own blocks hold the text, nothing taken can stop it; where
+// it needs one free block besides, taking that block early stops it.
+struct Thief {
+    const char* type;
+    std::size_t old_size;
+    std::size_t free_blocks;
+    bool may_fail;
+};
+
+class AnnouncementThiefE2E : public AnnouncementFullDiskE2E,
+                             public testing::WithParamInterface<Thief> {};
+
+TEST_P(AnnouncementThiefE2E, SpaceTakenAtAnySystemCallLeavesOldOrNew) {
+    const Thief& c = GetParam();
+    const std::vector<std::string> lines = lines_of_size(2570);  // three blocks
+    write_file(launch_.input, typed(lines));
+    const fs::path point = fresh_file_system(c.type);
+    if (point.empty()) GTEST_SKIP() << "skipped: no " << c.type << " loop file system here";
+    const std::string old(c.old_size, 'o');
+    const auto restore = [&] {
+        fs::remove(point / "thief");
+        write_file(point / "mql.txt", old);
+        if (blocks_free(point) == c.free_blocks) return true;
+        fs::remove(point / "filler");
+        return leave_free(point, c.free_blocks);
+    };
+    int old_kept = 0, replaced = 0;
+    for (int stop = 0;; ++stop) {
+        ASSERT_TRUE(restore()) << blocks_free(point) << " blocks free";
+        const TracedRun run = run_traced_at(
+            launch_, stop, [&] { quentora::test::fill_disk((point / "thief").string()); });
+        if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
+        const std::string held = read_file(point / "mql.txt");
+        if (held == old) {
+            ++old_kept;
+            EXPECT_EQ(run.outcome.code, 255) << "stop " << stop;
+            EXPECT_TRUE(reported(run.outcome, "Disk full")) << "stop " << stop;
+        } else {
+            ++replaced;
+            EXPECT_EQ(held, records(lines)) << "stop " << stop << ": " << held.size() << " bytes";
+            EXPECT_EQ(run.outcome.code, 0) << "stop " << stop;
+        }
+        std::set<std::string> names = entries(point);
+        names.erase("thief");
+        EXPECT_EQ(names, (std::set<std::string>{"filler", "mql.txt"})) << "stop " << stop;
+        if (!run.reached) break;
+        ASSERT_LT(stop, 10000) << "the save never ends";
+    }
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(old_kept > 0, c.may_fail) << old_kept << " runs kept the old content";
+}
+
+INSTANTIATE_TEST_SUITE_P(, AnnouncementThiefE2E,
+                         testing::Values(Thief{"ext4", 3002, 0, false}, Thief{"ext4", 2000, 1, true},
+                                         Thief{"ext2", 2000, 1, true}),
+                         [](const testing::TestParamInfo<Thief>& info) {
+                             return std::string(info.param.type) + "_old_" +
+                                    std::to_string(info.param.old_size) + "_free_" +
+                                    std::to_string(info.param.free_blocks);
+                         });
 
 }  // namespace
 }  // namespace announcement_e2e

@@ -555,8 +555,10 @@ TEST_F(FullDisk, InPlaceContentWithinTheOldFilesBlocksIsWritten) {
 
 const std::uint8_t abc[] = {'a', 'b', 'c'};
 
-// In place, every call acts on the file itself.
-TEST_F(PosixFilesTest, InPlaceCutIsAtThePositionAndReservingKeepsSizeAndContent) {
+// In place, every call acts on the file itself, but the cut: the old bytes
+// past the new ones go once the writes are done, and a file closed with
+// nothing written over it keeps its old content.
+TEST_F(PosixFilesTest, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
     write_file("f", "0123456789");
     ASSERT_EQ(::link("f", "second-link"), 0);
     PosixFiles files;
@@ -565,14 +567,22 @@ TEST_F(PosixFilesTest, InPlaceCutIsAtThePositionAndReservingKeepsSizeAndContent)
     EXPECT_EQ(files.open_count(), 1);
     EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
-    EXPECT_EQ(files.write_file(h.value, abc, 3).value, 3u);
     EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
-    EXPECT_EQ(read_file("f"), "abc");
+    EXPECT_EQ(read_file("f"), "0123456789");
+    EXPECT_EQ(files.write_file(h.value, abc, 3).value, 3u);
+    EXPECT_EQ(read_file("f"), "abc3456789");
     EXPECT_EQ(files.seek_to_end(h.value), FileError::none);
+    EXPECT_EQ(read_file("f"), "abc");
     EXPECT_EQ(files.sync_file(h.value), FileError::none);
     EXPECT_TRUE(files.is_disk_file(h.value));
     EXPECT_EQ(files.close_file(h.value), FileError::none);
     EXPECT_EQ(files.open_count(), 0);
+
+    const FileResult<int> again = files.open_for_writing((dir_ / "f").string());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(files.write_file(again.value, nullptr, 0).error, FileError::none);
+    EXPECT_EQ(files.close_file(again.value), FileError::none);
+    EXPECT_EQ(read_file("f"), "abc");
 }
 
 // Replaced, the file holds its old content until a save that had content

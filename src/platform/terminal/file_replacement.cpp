@@ -1,5 +1,7 @@
 #include "platform/terminal/file_replacement.h"
 
+#include "platform/terminal/file_attributes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +80,9 @@ int create_aside(const std::string& target, int slot, std::string& aside) {
         aside = aside_name(target);
         if (aside.size() >= PATH_MAX) return -1;
         arm(slot, aside);
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+        // Readable: a save that must go in place after all takes its
+        // content from here.
+        const int fd = ::open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                               0600);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
@@ -86,20 +90,22 @@ int create_aside(const std::string& target, int slot, std::string& aside) {
     return -1;
 }
 
-// Owner and group first: changing them may clear set-id bits that the
-// mode then puts back.
-bool take_owner_and_mode(int fd, const struct stat& target) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    if ((st.st_uid != target.st_uid || st.st_gid != target.st_gid) &&
-        ::fchown(fd, target.st_uid, target.st_gid) != 0)
-        return false;
-    return ::fchmod(fd, target.st_mode & 07777) == 0;
+std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// A file mounted over the name (a bind mount, a container's volume): a
+// rename cannot put another file there, nor should it.
+bool mount_point(const std::string& target, const struct stat& st) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, target.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    struct stat dir {};
+    return ::stat(directory_of(target).c_str(), &dir) != 0 || dir.st_dev != st.st_dev;
 }
 
 void sync_directory_of(const std::string& path) {
-    const std::string dir = path.substr(0, path.rfind('/') + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     while (::fsync(fd) != 0 && errno == EINTR) {
     }
@@ -113,13 +119,14 @@ std::optional<Replacement> begin_replacement(int target_fd, const std::string& p
     if (::fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return std::nullopt;
     std::optional<std::string> target = resolved(path, st);
-    if (!target) return std::nullopt;
+    if (!target || mount_point(*target, st)) return std::nullopt;
     Replacement r;
+    r.mode = st.st_mode & 07777;
     r.slot = claim_slot();
     if (r.slot < 0) return std::nullopt;
     r.target = std::move(*target);
     r.fd = create_aside(r.target, r.slot, r.aside);
-    if (r.fd >= 0 && take_owner_and_mode(r.fd, st)) return r;
+    if (r.fd >= 0 && carry_attributes(target_fd, r.fd)) return r;
     if (r.fd >= 0) ::close(r.fd);
     r.fd = -1;
     abandon_replacement(r);
@@ -127,16 +134,14 @@ std::optional<Replacement> begin_replacement(int target_fd, const std::string& p
 }
 
 int commit_replacement(Replacement& r) {
-    if (::rename(r.aside.c_str(), r.target.c_str()) != 0) {
-        const int err = errno;
-        abandon_replacement(r);
-        return err;
-    }
+    if (::rename(r.aside.c_str(), r.target.c_str()) != 0) return errno;
     release_slot(r.slot);
     r.slot = -1;
     sync_directory_of(r.target);
     return 0;
 }
+
+bool replacing_impossible(int err) { return err == EBUSY || err == EXDEV; }
 
 void abandon_replacement(Replacement& r) {
     if (r.slot < 0) return;

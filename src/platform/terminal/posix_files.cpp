@@ -1,11 +1,15 @@
 #include "platform/terminal/posix_files.h"
 
+#include "platform/terminal/file_attributes.h"
+#include "platform/terminal/in_place_writing.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -116,22 +120,39 @@ FileError PosixFiles::check_drive() {
 
 namespace {
 
-FileResult<std::size_t> write_all(int handle, const std::uint8_t* data, std::size_t count) {
+// What a write did: the bytes that went in, and the errno value of the
+// write that failed, or 0.
+struct Written {
+    std::size_t count = 0;
+    int err = 0;
+};
+
+Written write_all(int handle, const std::uint8_t* data, std::size_t count) {
     if (count == 0) {
-        if (!regular_file(handle)) return {0, FileError::none};
+        if (!regular_file(handle)) return {};
         const off_t position = ::lseek(handle, 0, SEEK_CUR);
-        if (position < 0 || ::ftruncate(handle, position) != 0) return {0, failed()};
-        return {0, FileError::none};
+        if (position < 0 || ::ftruncate(handle, position) != 0) return {0, errno};
+        return {};
     }
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(handle, data + done, count - done);
+    Written w;
+    while (w.count < count) {
+        const ssize_t n = ::write(handle, data + w.count, count - w.count);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {done, failed()};
+        if (n < 0) return {w.count, errno};
         if (n == 0) break;  // nothing more fits
-        done += static_cast<std::size_t>(n);
+        w.count += static_cast<std::size_t>(n);
     }
-    return {done, FileError::none};
+    return w;
+}
+
+FileResult<std::size_t> answer(const Written& w) {
+    return {w.count, w.err == 0 ? FileError::none : file_error_from_errno(w.err)};
+}
+
+// No room, as opposed to a limit or a failing device: the old file's own
+// blocks may still take the content.
+bool no_room(const Written& w, std::size_t asked) {
+    return w.err == ENOSPC || w.err == EDQUOT || (w.err == 0 && w.count < asked);
 }
 
 FileError move_to_end(int handle) {
@@ -226,30 +247,55 @@ FileError PosixFiles::close_file(int handle) {
         return close_save(handle, std::move(s));
     }
     --open_count_;
+    // A file closed after a failed write ends where the writes did: never
+    // new bytes followed by a rest of the old content. With none written
+    // over it, it keeps its old content.
+    const FileError cut = make_pending_cut(handle, true);
     // The descriptor is released even when close() reports an error.
-    if (::close(handle) == 0 || errno == EINTR) return FileError::none;
-    return failed();
+    if (::close(handle) != 0 && errno != EINTR) return failed();
+    return cut;
+}
+
+// The cut of a file written in place, once its writes are done.
+FileError PosixFiles::make_pending_cut(int handle, bool only_over_new_bytes) {
+    const auto pending = cuts_pending_.find(handle);
+    if (pending == cuts_pending_.end()) return FileError::none;
+    const bool new_bytes = pending->second;
+    cuts_pending_.erase(pending);
+    if (only_over_new_bytes && !new_bytes) return FileError::none;
+    const int err = end_at_position(handle);
+    return err == 0 ? FileError::none : file_error_from_errno(err);
 }
 
 // Renames the new file over the old one once it holds what was written
 // and is on the disk; a save that failed, or had nothing written, is
-// dropped: the old file stays and the failure already answered stands.
+// dropped: the old file stays and the failure already answered stands. A
+// file that no rename can replace gets the new content in place.
 FileError PosixFiles::close_save(int handle, Save save) {
     --open_count_;
-    ::close(save.target);
     if (save.failed || !save.written) {
         ::close(handle);
+        ::close(save.target);
         abandon_replacement(save.replacement);
         return FileError::none;
     }
+    // A writer other than root has cleared the new file's set-id bits.
+    restore_mode(handle, save.replacement.mode);
     FileError error = flush(handle);
+    const off_t length = ::lseek(handle, 0, SEEK_END);
+    std::optional<std::vector<std::uint8_t>> content;
+    if (error == FileError::none && length >= 0) content = content_of(handle, length);
     if (::close(handle) != 0 && errno != EINTR && error == FileError::none) error = failed();
-    if (error != FileError::none) {
+    int err = error == FileError::none ? commit_replacement(save.replacement) : 0;
+    if (error == FileError::none && err != 0 && replacing_impossible(err) && content) {
+        // Its own room goes back before the old file is asked for more.
         abandon_replacement(save.replacement);
-        return error;
+        err = write_over(save.target, *content);
     }
-    const int err = commit_replacement(save.replacement);
-    return err == 0 ? FileError::none : file_error_from_errno(err);
+    abandon_replacement(save.replacement);
+    if (::close(save.target) != 0 && errno != EINTR && err == 0 && error == FileError::none)
+        error = failed();
+    return err != 0 ? file_error_from_errno(err) : error;
 }
 
 // Every answer on a save's handle: an error spoils it; a cut or a write
@@ -291,7 +337,35 @@ void PosixFiles::forget_own() {
 
 FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) {
-    const FileResult<std::size_t> written = write_all(handle, data, count);
+    const auto save = saves_.find(handle);
+    if (save != saves_.end()) return write_save(handle, save->second, data, count);
+    if (count == 0 && regular_file(handle)) {
+        cuts_pending_.try_emplace(handle, false);
+        return {0, FileError::none};
+    }
+    const Written w = write_all(handle, data, count);
+    if (const auto pending = cuts_pending_.find(handle); pending != cuts_pending_.end() && w.count > 0)
+        pending->second = true;
+    return answer(w);
+}
+
+// A write to the new file that finds no room, before any failure: the
+// content so far and this write's go over the old file in place, once the
+// new file has given its room back.
+FileResult<std::size_t> PosixFiles::write_save(int handle, Save& save, const std::uint8_t* data,
+                                               std::size_t count) {
+    const off_t start = ::lseek(handle, 0, SEEK_CUR);
+    const Written w = write_all(handle, data, count);
+    if (count == 0) save.cut = true;
+    if (!save.failed && start >= 0 && no_room(w, count)) {
+        std::optional<std::vector<std::uint8_t>> content = content_of(handle, start);
+        if (content) {
+            content->insert(content->end(), data, data + count);
+            const FileError moved = go_in_place(handle, std::max(save.room, content->size()), *content);
+            return {moved == FileError::none ? count : 0, moved};
+        }
+    }
+    FileResult<std::size_t> written = answer(w);
     // A short count is a full disk: it spoils a save as an error does.
     note(handle, written.ok() && written.value == count ? FileError::none : FileError::disk_full,
          true);
@@ -299,7 +373,8 @@ FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* d
 }
 
 FileError PosixFiles::seek_to_end(int handle) {
-    const FileError answer = move_to_end(handle);
+    FileError answer = make_pending_cut(handle);
+    if (answer == FileError::none) answer = move_to_end(handle);
     note(handle, answer);
     return answer;
 }
@@ -307,30 +382,53 @@ FileError PosixFiles::seek_to_end(int handle) {
 bool PosixFiles::is_disk_file(int handle) { return regular_file(handle); }
 
 FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
+    const auto save = saves_.find(handle);
+    if (save == saves_.end()) {
+        if (bytes == 0 || !regular_file(handle)) return FileError::none;
+        const int err = reserve_in_place(handle, bytes);
+        return err == 0 ? FileError::none : file_error_from_errno(err);
+    }
+    save->second.room = bytes;
     FileError answer = reserve(handle, bytes);
-    if (answer == FileError::disk_full) answer = go_in_place(handle, bytes);
+    if (answer == FileError::disk_full && !save->second.written)
+        answer = go_in_place(handle, bytes, {});
     note(handle, answer);
     return answer;
 }
 
 // No room for the new file beside the old one, while the old one's blocks
-// may still take the content, as they always did: the handle becomes the
-// file itself, reserved, and the new file goes. Nothing is written yet, so
-// the old content is whole either way.
-FileError PosixFiles::go_in_place(int handle, std::size_t bytes) {
-    const auto save = saves_.find(handle);
-    if (save == saves_.end() || save->second.written) return FileError::disk_full;
-    const FileError answer = reserve(save->second.target, bytes);
-    if (answer != FileError::none) return answer;
-    if (::dup3(save->second.target, handle, O_CLOEXEC) < 0) return FileError::disk_full;
-    ::close(save->second.target);
-    abandon_replacement(save->second.replacement);
-    saves_.erase(save);
-    return FileError::none;
+// and the free ones may still take the content, as they always did: the
+// new file gives all its room back first, then the old one's growth is
+// reserved, and only then does the handle become the file itself, with
+// `content`, the content so far, written over it from the start. A
+// reservation that fails leaves the old file as it was and the save
+// spoilt.
+FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
+                                  const std::vector<std::uint8_t>& content) {
+    Save& save = saves_.at(handle);
+    abandon_replacement(save.replacement);
+    save.failed = true;
+    // Cutting an empty file still frees the blocks reserved past its end.
+    if (::ftruncate(handle, 0) != 0) return failed();
+    if (const int err = reserve_in_place(save.target, bytes); err != 0)
+        return file_error_from_errno(err);
+    // dup3 closes the new file.
+    if (::dup3(save.target, handle, O_CLOEXEC) < 0) return failed();
+    ::close(save.target);
+    const bool cut = save.cut;
+    saves_.erase(handle);
+    if (cut) cuts_pending_.try_emplace(handle, false);
+    if (content.empty()) return FileError::none;
+    if (::lseek(handle, 0, SEEK_SET) < 0) return failed();
+    const Written w = write_all(handle, content.data(), content.size());
+    if (w.count > 0 && cut) cuts_pending_[handle] = true;
+    if (w.err != 0) return file_error_from_errno(w.err);
+    return w.count == content.size() ? FileError::none : FileError::disk_full;
 }
 
 FileError PosixFiles::sync_file(int handle) {
-    const FileError answer = flush(handle);
+    FileError answer = make_pending_cut(handle);
+    if (answer == FileError::none) answer = flush(handle);
     note(handle, answer);
     return answer;
 }

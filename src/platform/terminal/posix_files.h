@@ -9,15 +9,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/terminal/file_replacement.h"
 
 namespace quentora {
 
-// A regular file with one link is saved by replacement: the handle that
+// A regular file with one link, no mount over it, and nothing a new file
+// could not be given, is saved by replacement: the handle that
 // open_for_writing gives is a new file beside it, renamed over it when it is
-// closed complete (see platform.h). Anything else is written in place.
+// closed complete (see platform.h). Anything else is written in place, and
+// so is a replacement that finds no room or no rename: in place, room for
+// growth is taken first and the cut waits until the writes are done.
 class PosixFiles {
 public:
     PosixFiles() = default;
@@ -42,14 +46,17 @@ public:
     // written and no call on it failed; otherwise it is dropped, and the
     // answer is none.
     FileError close_file(int handle);
-    // A count of 0 cuts a disk file at its position.
+    // A count of 0 cuts a disk file at its position; in place the cut is
+    // made once the writes are done, by seek_to_end, sync_file or
+    // close_file, at the position then.
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data, std::size_t count);
     FileError seek_to_end(int handle);
     bool is_disk_file(int handle);
-    // Allocates without changing the size; none where the file system
-    // cannot reserve or the file is no disk file. A save by replacement
-    // that finds no room beside the old file goes in place when the old
-    // file's own blocks take the content.
+    // Allocates without changing the content; none where the file is no
+    // disk file. A save by replacement that finds no room beside the old
+    // file, here or at a write, gives its new file's room back and goes in
+    // place when the old file's own blocks and the free ones take the
+    // content.
     FileError reserve_space(int handle, std::size_t bytes);
     FileError sync_file(int handle);
     // Files open now.
@@ -59,9 +66,11 @@ private:
     // A save by replacement, by its handle.
     struct Save {
         Replacement replacement;
-        int target = -1;       // the file itself, for a save that goes in place after all
-        bool failed = false;   // a call on the handle answered an error
-        bool written = false;  // the cut or data went to it
+        int target = -1;        // the file itself, for a save that goes in place after all
+        std::size_t room = 0;   // the room asked for
+        bool failed = false;    // a call on the handle answered an error
+        bool cut = false;       // the cut went to it
+        bool written = false;   // the cut or data went to it
     };
     // The file create_file made, kept open so that it can be opened again
     // for writing whatever mode the umask gave it.
@@ -75,7 +84,10 @@ private:
     int save_or_in_place(int fd, const std::string& path);
     void note(int handle, FileError answer, bool writes = false);
     FileError close_save(int handle, Save save);
-    FileError go_in_place(int handle, std::size_t bytes);
+    FileError go_in_place(int handle, std::size_t bytes, const std::vector<std::uint8_t>& content);
+    FileResult<std::size_t> write_save(int handle, Save& save, const std::uint8_t* data,
+                                       std::size_t count);
+    FileError make_pending_cut(int handle, bool only_over_new_bytes = false);
     void remember_own(int fd);
     bool is_own(int fd) const;
     int reopen_own(const std::string& path) const;
@@ -83,6 +95,9 @@ private:
 
     int open_count_ = 0;
     std::map<int, Save> saves_;
+    // In place: handles whose cut waits until the writes are done, and
+    // whether new bytes went over the old ones since.
+    std::map<int, bool> cuts_pending_;
     std::optional<OwnNewFile> own_new_;
 };
 

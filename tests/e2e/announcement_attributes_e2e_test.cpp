@@ -1,0 +1,139 @@
+// What others see of mql.txt besides its bytes, before and after a save,
+// as the system's own tools show it: for each kind of file, the content
+// is new and everything else is as it was, whether the file was replaced
+// or written in place.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "announcement_run.h"
+#include "support/screen_texts.h"
+
+namespace announcement_e2e {
+namespace {
+
+using quentora::test::records;
+using quentora::test::typed;
+
+const std::vector<std::string> lines = {"Marquelle sale", "", "from Monday", "", "", "", "", "", "", "ten"};
+const std::string old_content = std::string(3000, 'o') + "\r\n";
+
+// A group of the user the program runs as, other than their own.
+constexpr gid_t second_group = 4321;
+
+bool as_user_with_second_group() {
+    const gid_t groups[] = {second_group};
+    return ::setgroups(1, groups) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+// What a shell command prints, with its errors; empty when it fails.
+std::string output_of(const std::string& command) {
+    std::string out;
+    const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen((command + " 2>&1").c_str(), "r"),
+                                                          &::pclose);
+    if (!pipe) return out;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
+    return out;
+}
+
+// Everything the tools show of `name` in `dir` but its size and times.
+std::string attributes(const fs::path& dir, const std::string& name) {
+    return output_of("cd '" + dir.string() + "' && getfacl -n " + name + " && getfattr -d -m - " +
+                     name + " && lsattr " + name + " && stat -c '%A %a %u %g %h %F' " + name);
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct Kind {
+    const char* what;
+    const char* setup;     // run in the file's directory, on mql.txt with its old content
+    bool as_user;          // the program runs as nobody, a member of the second group too
+    bool replaced;         // a new file takes the name; otherwise written in place
+    const char* file;      // the file whose attributes are compared
+    const char* also_new;  // another name that shows the new content, or null
+};
+
+const Kind kinds[] = {
+    {"plain", "true", false, true, "mql.txt", nullptr},
+    {"an access control list with a mask", "setfacl -m u:nobody:rw mql.txt", false, true, "mql.txt", nullptr},
+    {"a directory's default list the file has not",
+     "setfacl -d -m u:nobody:rwx .", false, true, "mql.txt", nullptr},
+    {"extended attributes",
+     "setfattr -n user.note -v x mql.txt && setfattr -n trusted.note -v y mql.txt && "
+     "setfattr -n security.note -v z mql.txt",
+     false, true, "mql.txt", nullptr},
+    {"inode flags", "chattr +A +d +S mql.txt", false, true, "mql.txt", nullptr},
+    {"set-id and sticky bits", "chmod 7754 mql.txt", false, true, "mql.txt", nullptr},
+    // Writing clears them for a writer other than root; the owner has them back.
+    {"a user's set-id file", "chown 65534:65534 mql.txt && chmod 6774 mql.txt", true, true, "mql.txt",
+     nullptr},
+    {"another owner only", "chown 4321 mql.txt", false, true, "mql.txt", nullptr},
+    {"another group only", "chgrp 4321 mql.txt", false, true, "mql.txt", nullptr},
+    {"a user's file in their second group", "chown 65534:4321 mql.txt", true, true, "mql.txt", nullptr},
+    {"a user's group file owned by another",
+     "chown 0:65534 mql.txt && chmod 664 mql.txt", true, false, "mql.txt", nullptr},
+    {"a hard link", "ln mql.txt other", false, false, "mql.txt", "other"},
+    {"a symbolic link", "mv mql.txt real.txt && ln -s real.txt mql.txt", false, true, "real.txt", nullptr},
+    {"a bind mount", "cp mql.txt vol.txt && mount --bind vol.txt mql.txt", false, false, "mql.txt",
+     "vol.txt"},
+};
+
+class AnnouncementAttributesE2E : public AnnouncementRunTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "skipped: owners, trusted attributes, flags and mounts need root";
+        start_in_a_fresh_directory(typed(lines));
+        ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    }
+};
+
+TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
+    // A file system that keeps all of it, wherever the clone sits.
+    const fs::path image = root_ / "ext4.img", point = root_ / "ext4";
+    fs::create_directory(point);
+    if (std::system(("truncate -s 8M " + image.string() + " && mkfs.ext4 -q -F " + image.string() +
+                     " && mount -o loop " + image.string() + " " + point.string() +
+                     " >/dev/null 2>&1")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "skipped: no ext4 loop file system here";
+    mounts_.push_back(point);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        const fs::path dir = point / std::to_string(&k - kinds);
+        fs::create_directory(dir);
+        ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+        write_file(dir / "mql.txt", old_content);
+        ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + k.setup).c_str()), 0) << k.setup;
+        if (std::string(k.setup).find("mount") != std::string::npos) mounts_.push_back(dir / "mql.txt");
+        const std::string before = attributes(dir, k.file);
+        const ino_t inode = inode_of(dir / k.file);
+        const std::set<std::string> names = entries(dir);
+        launch_.dir = dir;
+        launch_.prepare = k.as_user ? as_user_with_second_group : std::function<bool()>();
+        const Outcome run = announcement_e2e::run(launch_);
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(read_file(dir / "mql.txt"), records(lines));
+        if (k.also_new != nullptr) {
+            EXPECT_EQ(read_file(dir / k.also_new), records(lines));
+        }
+        EXPECT_EQ(attributes(dir, k.file), before);
+        EXPECT_EQ(inode_of(dir / k.file) != inode, k.replaced);
+        EXPECT_EQ(entries(dir), names);
+    }
+}
+
+}  // namespace
+}  // namespace announcement_e2e
