@@ -63,6 +63,7 @@ public:
             auto* self = static_cast<Terminal*>(user);
             if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
             if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+            if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink = value->boolean;
             return 1;
         };
         callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
@@ -91,6 +92,7 @@ public:
 
     bool cursor_visible = true;
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool cursor_blink = false;
     int scrolled = 0;
 
 private:
@@ -166,7 +168,10 @@ public:
             return "cursor at " + std::to_string(pos.row) + "," + std::to_string(pos.col);
         const int shape = cursor.style == CursorStyle::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                                  : VTERM_PROP_CURSORSHAPE_BLOCK;
-        return terminal.cursor_shape == shape ? "" : "cursor shape " + std::to_string(terminal.cursor_shape);
+        if (terminal.cursor_shape != shape) return "cursor shape " + std::to_string(terminal.cursor_shape);
+        // The PC's cursor blinks; the terminal's own look is the user's.
+        const bool pc_shape = cursor.style != CursorStyle::terminal_default;
+        return pc_shape && !terminal.cursor_blink ? "steady cursor" : "";
     }
 
     bool utf8_;

@@ -87,11 +87,12 @@ std::string cursor_move(int from_row, int from_col, int to_row, int to_col) {
     return shorter(cup, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
 }
 
-// Cursor shape parameters (CSI Ps SP q); hidden keeps the shape.
+// Cursor shape parameters (CSI Ps SP q), blinking as the PC's cursor does;
+// hidden keeps the shape.
 int shape_param(CursorStyle style) {
     switch (style) {
-        case CursorStyle::underline: return 4;
-        case CursorStyle::block: return 2;
+        case CursorStyle::underline: return 3;
+        case CursorStyle::block: return 1;
         default: return 0;
     }
 }

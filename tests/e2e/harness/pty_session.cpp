@@ -350,6 +350,12 @@ termios PtySession::termios_now() const {
     return t;
 }
 
+bool PtySession::application_keypad() const {
+    const std::size_t on = raw_.rfind("\x1b=");
+    const std::size_t off = raw_.rfind("\x1b>");
+    return on != std::string::npos && (off == std::string::npos || on > off);
+}
+
 std::string PtySession::unread_input() {
     const termios saved = termios_now();
     termios peek = saved;

@@ -81,6 +81,9 @@ public:
     // The cursor's look as libvterm keeps it (VTERM_PROP_CURSORSHAPE_*, blinking).
     std::pair<int, bool> cursor_look() const { return {cursor_shape_, cursor_blink_}; }
     bool alternate_screen_seen() const { return altscreen_seen_; }
+    // The keypad mode the output asked for last: application (ESC =) or,
+    // also when it never asked, normal (ESC >).
+    bool application_keypad() const;
     int bells() const { return bells_; }
     const std::string& output() const { return raw_; }  // every byte read so far
     std::string dump() const;

@@ -1,0 +1,216 @@
+// The program as users meet it in the terminals they have: the bytes each
+// kind of terminal sends for the editing keys, the key modes asked for and
+// given back however the run ends, and answers nobody typed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <vterm.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/e2e_fixture.h"
+#include "harness/program_texts.h"
+#include "harness/pty_session.h"
+
+namespace e2e {
+namespace {
+
+class E2eTerminalKinds : public E2eTest {};
+
+// ---- key modes ----
+
+struct Ending {
+    const char* name;
+    // Ends the run waiting at the first prompt; false when it could not.
+    testing::AssertionResult (*end)(PtySession&);
+};
+std::ostream& operator<<(std::ostream& os, const Ending& e) { return os << e.name; }
+
+testing::AssertionResult normal_end(PtySession& t) {
+    auto entered = enter_lines(t, std::vector<std::string>(10, ""));
+    return entered ? t.wait_for_exit() : entered;
+}
+
+testing::AssertionResult break_end(PtySession& t) {
+    t.type("\x03");
+    auto waiting = t.wait_for_row(8, hit_any_key);
+    if (!waiting) return waiting;
+    t.settle();
+    t.type("x");
+    return t.wait_for_exit();
+}
+
+testing::AssertionResult failure_end(PtySession& t) {
+    mkdir("mql.txt", 0755);  // a directory stands where the file goes
+    auto entered = enter_lines(t, std::vector<std::string>(10, ""));
+    if (!entered) return entered;
+    auto waiting = t.wait_for_row(21, hit_any_key);
+    if (!waiting) return waiting;
+    t.settle();
+    t.type("x");
+    return t.wait_for_exit();
+}
+
+testing::AssertionResult signal_end(PtySession& t) {
+    t.send_signal(SIGTERM);
+    return t.wait_for_exit();
+}
+
+// The program leads a session of its own: the system drops the stop, and
+// the program takes the terminal back at once. Between the two the keypad
+// was the shell's again.
+testing::AssertionResult stop_then_end(PtySession& t) {
+    const std::size_t before = t.output().size();
+    t.send_signal(SIGTSTP);
+    auto retaken = t.wait_for([&] { return t.application_keypad() && t.output().size() > before + 2; },
+                              "the terminal taken back after the stop");
+    if (!retaken) return retaken;
+    const std::string after = t.output().substr(before);
+    if (after.find("\x1b>") == std::string::npos) return testing::AssertionFailure() << "not given back at the stop";
+    return break_end(t);
+}
+
+class E2eKeyModes : public E2eTerminalKinds, public testing::WithParamInterface<Ending> {};
+
+TEST_P(E2eKeyModes, AreAskedForWhileTheProgramRunsAndGivenBackAtTheEnd) {
+    PtySession t(Command{});
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    t.settle();
+    EXPECT_TRUE(t.application_keypad());
+    // The PC's cursor blinks: an underline in overwrite mode, a block in insert mode.
+    EXPECT_EQ(t.cursor_look(), std::make_pair(int{VTERM_PROP_CURSORSHAPE_UNDERLINE}, true));
+    t.type("\x1b[2~");
+    ASSERT_TRUE(t.wait_for([&] { return t.cursor_look().first == VTERM_PROP_CURSORSHAPE_BLOCK; }, "insert shape"));
+    EXPECT_TRUE(t.cursor_look().second);
+    t.type("\x1b[2~");
+    ASSERT_TRUE(t.wait_for([&] { return t.cursor_look().first == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, "overwrite shape"));
+    ASSERT_TRUE(GetParam().end(t));
+    EXPECT_FALSE(t.application_keypad());
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+    EXPECT_TRUE(t.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eKeyModes,
+                         testing::Values(Ending{"normal", normal_end}, Ending{"break", break_end},
+                                         Ending{"failure", failure_end}, Ending{"signal", signal_end},
+                                         Ending{"stop", stop_then_end}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- editing keys, as each kind of terminal sends them ----
+
+// What a terminal sends, with the program's key modes in force
+// (application keypad, normal cursor keys).
+struct TerminalKind {
+    const char* name;
+    const char* term;
+    const char* home;
+    const char* end;
+    const char* left;
+    const char* right;
+    const char* word_left;
+    const char* word_right;
+    const char* insert;
+    const char* del;
+    const char* erase_to_end;  // Ctrl-End
+    const char* backspace;
+    const char* keypad_5;
+    const char* keypad_enter;
+};
+std::ostream& operator<<(std::ostream& os, const TerminalKind& k) { return os << k.name; }
+
+const std::string csi = "\x1b[";
+
+class E2eEditingKeys : public E2eTerminalKinds, public testing::WithParamInterface<TerminalKind> {};
+
+// One line edited with every editing key; Ctrl-J before it does nothing.
+TEST_P(E2eEditingKeys, EditALineAndKeypadEnterEndsIt) {
+    const TerminalKind& k = GetParam();
+    Command c;
+    c.env = {std::string("TERM=") + k.term};
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    t.type("\none two");                       // "one two|"
+    t.type(k.word_left);                       // "one |two"
+    t.type(k.word_right);                      // "one two|"
+    t.type(k.home);                            // "|one two"
+    t.type(k.right);                           // "o|ne two"
+    t.type(k.del);                             // "o|e two"
+    t.type(k.insert);
+    t.type("N");                               // "oN|e two"
+    t.type(k.end);                             // "oNe two|", overwrite again
+    t.type(k.left);                            // "oNe tw|o"
+    t.type(k.backspace);                       // "oNe t|o"
+    t.type(k.erase_to_end);                    // "oNe t|"
+    t.type(k.keypad_5);                        // "oNe t5|"
+    ASSERT_TRUE(t.wait_for_row(7, " 1:oNe t5"));
+    EXPECT_EQ(t.cursor(), (Pos{7, 10}));
+    t.type(k.keypad_enter);
+    ASSERT_TRUE(t.wait_for_cursor(Pos{8, 4}));
+    EXPECT_EQ(t.line(8), " 2:");
+    EXPECT_EQ(t.bells(), 0);
+    t.type("\x03");
+    ASSERT_TRUE(t.wait_for_row(9, hit_any_key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2eTerminalKinds, E2eEditingKeys,
+    testing::Values(
+        TerminalKind{"xterm", "xterm-256color", "\x1b[H", "\x1b[F", "\x1b[D", "\x1b[C", "\x1b[1;5D", "\x1b[1;5C",
+                     "\x1b[2~", "\x1b[3~", "\x1b[1;5F", "\x7f", "\x1bOu", "\x1bOM"},
+        TerminalKind{"screen", "screen", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[1;5D", "\x1b[1;5C",
+                     "\x1b[2~", "\x1b[3~", "\x1b[1;5F", "\x7f", "\x1bOu", "\x1bOM"},
+        TerminalKind{"tmux", "tmux-256color", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[1;5D", "\x1b[1;5C",
+                     "\x1b[2~", "\x1b[3~", "\x1b[1;5F", "\x7f", "\x1bOu", "\x1bOM"},
+        TerminalKind{"st", "st-256color", "\x1b[H", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[1;5D", "\x1b[1;5C",
+                     "\x1b[2~", "\x1b[3~", "\x1b[1;5F", "\x7f", "\x1bOu", "\x1bOM"},
+        // st where the keypad stays in normal mode: its own editing forms.
+        TerminalKind{"st_normal_keypad", "st-256color", "\x1b[H", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[1;5D",
+                     "\x1b[1;5C", "\x1b[4h", "\x1b[P", "\x1b[J", "\x7f", "5", "\r"},
+        // The Linux console has no Ctrl forms of the cursor keys: the Ctrl letters.
+        TerminalKind{"linux", "linux", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x02", "\x06", "\x1b[2~",
+                     "\x1b[3~", "\x05", "\x7f", "\x1bOu", "\x1bOM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what nobody typed ----
+
+struct Untyped {
+    const char* name;
+    std::string bytes;
+};
+
+// Each in the middle of a line: the line keeps only what was typed, and the
+// sequence is one unassigned key, one bell.
+TEST_F(E2eTerminalKinds, AnswersAndOverLongSequencesTypedMidLineAreOneUnassignedKey) {
+    const std::vector<Untyped> rows{
+        {"osc_colour_bel", "\x1b]11;rgb:0000/0000/0000\x07"},
+        {"osc_colour_st", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"osc_long", "\x1b]52;c;" + std::string(3000, 'Q') + "\x07"},
+        {"dcs", "\x1bP1$r0m\x1b\\"},
+        {"apc", "\x1b_Gi=1;OK\x1b\\"},
+        {"pm", "\x1b^private\x1b\\"},
+        {"sos", "\x1bXstring\x1b\\"},
+        {"long_csi", csi + std::string(40, '1') + "~"},
+    };
+    PtySession t(Command{});
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    for (const Untyped& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int bells = t.bells();
+        t.type("ab" + row.bytes + "cd");
+        ASSERT_TRUE(t.wait_for_row(7, " 1:abcd"));
+        t.settle();
+        EXPECT_EQ(t.line(7), " 1:abcd");
+        EXPECT_EQ(t.bells(), bells + 1);
+        t.type("\x15");  // Ctrl-U: erase entry
+        ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    }
+    t.type("x\r");
+    ASSERT_TRUE(enter_lines(t, std::vector<std::string>(9, ""), 2));
+    ASSERT_TRUE(t.wait_for_exit());
+    std::vector<std::string> lines(10, "");
+    lines[0] = "x";
+    EXPECT_EQ(announcement(), records(lines));
+}
+
+}  // namespace
+}  // namespace e2e
