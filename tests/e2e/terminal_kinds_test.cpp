@@ -1,8 +1,10 @@
 // The program as users meet it in the terminals they have: the bytes each
 // kind of terminal sends for the editing keys, the key modes asked for and
 // given back however the run ends, and answers nobody typed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <string>
@@ -211,6 +213,49 @@ TEST_F(E2eTerminalKinds, AnswersAndOverLongSequencesTypedMidLineAreOneUnassigned
     lines[0] = "x";
     EXPECT_EQ(announcement(), records(lines));
 }
+
+// ---- a break that always works ----
+
+struct IdleInput {
+    const char* name;
+    bool fifo;    // a FIFO whose writer says nothing; else a pipe the same
+    bool typed;   // Ctrl-C typed on the terminal; else SIGINT from outside
+};
+std::ostream& operator<<(std::ostream& os, const IdleInput& i) { return os << i.name; }
+
+class E2eBreakWhileWaiting : public E2eTerminalKinds, public testing::WithParamInterface<IdleInput> {};
+
+TEST_P(E2eBreakWhileWaiting, EndsTheRunAtOnceAsABreak) {
+    Command c;
+    int writer = -1;
+    if (GetParam().fifo) {
+        ASSERT_EQ(mkfifo("keys", 0644), 0);
+        writer = open("keys", O_RDWR | O_CLOEXEC);  // held open, never written
+        c.stdin_path = "keys";
+    } else {
+        // The program holds the pipe's writing end itself: no end comes.
+        c.before_exec = [] {
+            int ends[2];
+            return pipe(ends) == 0 && dup2(ends[0], 0) == 0;
+        };
+    }
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    t.settle();
+    if (GetParam().typed) t.type("\x03");
+    else t.send_signal(SIGINT);
+    ASSERT_TRUE(t.wait_for_exit(2s));
+    EXPECT_EQ(t.status().shell(), 0);
+    EXPECT_EQ(t.line(7), " 1:*Break*");
+    EXPECT_EQ(describe(t.termios_now()), describe(t.termios_before()));
+    EXPECT_FALSE(announcement());
+    if (writer >= 0) close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eBreakWhileWaiting,
+                         testing::Values(IdleInput{"pipe_ctrl_c", false, true}, IdleInput{"pipe_sigint", false, false},
+                                         IdleInput{"fifo_ctrl_c", true, true}, IdleInput{"fifo_sigint", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
