@@ -214,6 +214,44 @@ TEST_F(E2eTerminalKinds, AnswersAndOverLongSequencesTypedMidLineAreOneUnassigned
     EXPECT_EQ(announcement(), records(lines));
 }
 
+// ---- blank cells, with and without background colour erase ----
+
+struct EraseKind {
+    const char* name;
+    const char* term;
+    bool bce;  // the terminal erases in the current background colour
+};
+std::ostream& operator<<(std::ostream& os, const EraseKind& k) { return os << k.name; }
+
+class E2eBlankCells : public E2eTerminalKinds, public testing::WithParamInterface<EraseKind> {};
+
+// Cleared, scrolled and erased, every cell of the display stays black
+// behind its text, whatever the terminal does with erases.
+TEST_P(E2eBlankCells, AreBlackAfterClearScrollAndErase) {
+    Command c;
+    c.env = {std::string("TERM=") + GetParam().term};
+    PtySession t(c);
+    if (!GetParam().bce) t.without_background_colour_erase();
+    // Six lines of three rows each reach the bottom row: the last Enter scrolls.
+    ASSERT_TRUE(enter_lines(t, std::vector<std::string>(6, std::string(200, 'x'))));
+    ASSERT_TRUE(t.wait_for_cursor(Pos{24, 4}));
+    t.type("abcdef\x15");  // typed, then erased
+    ASSERT_TRUE(t.wait_for_cursor(Pos{24, 4}));
+    t.settle();
+    int coloured = 0;
+    for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col) coloured += t.bg(r, col) == 0 ? 0 : 1;
+    EXPECT_EQ(coloured, 0) << t.dump();
+    EXPECT_EQ(t.line(24), " 7:");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eBlankCells,
+                         testing::Values(EraseKind{"xterm", "xterm-256color", true},
+                                         EraseKind{"screen", "screen", false},
+                                         EraseKind{"unknown", "no-such-terminal", false},
+                                         EraseKind{"linux", "linux", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a break that always works ----
 
 struct IdleInput {

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/terminal/renderer.h"
+#include "support/without_bce.h"
 
 namespace quentora {
 namespace {
@@ -56,7 +57,7 @@ std::string forbidden_byte(const std::string& out, bool utf8) {
 // libvterm with the callbacks that tell what is not in the cells.
 class Terminal {
 public:
-    Terminal(int cols, int rows, bool utf8) : vt_(vterm_new(rows, cols)) {
+    Terminal(int cols, int rows, bool utf8, bool bce = true) : vt_(vterm_new(rows, cols)), bce_(bce) {
         vterm_set_utf8(vt_, utf8);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
@@ -77,7 +78,10 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void feed(std::string_view bytes) {
+        const std::string fed = bce_ ? std::string(bytes) : without_bce_.translate(bytes);
+        vterm_input_write(vt_, fed.data(), fed.size());
+    }
     void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
     VTermScreenCell cell(int row, int col) const {
         VTermScreenCell cell;
@@ -97,6 +101,8 @@ public:
 
 private:
     VTerm* vt_;
+    bool bce_;
+    test::WithoutBce without_bce_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
 };
@@ -115,8 +121,8 @@ bool shows(const VTermScreenCell& got, Cell want, bool utf8) {
 // A renderer and the terminal it drives; every render is checked.
 class Harness {
 public:
-    Harness(bool utf8, int cols = 80, int rows = 25)
-        : utf8_(utf8), cols_(cols), rows_(rows), renderer(utf8), terminal(cols, rows, utf8) {
+    Harness(bool utf8, int cols = 80, int rows = 25, bool bce = true)
+        : utf8_(utf8), bce_(bce), cols_(cols), rows_(rows), renderer(utf8, bce), terminal(cols, rows, utf8, bce) {
         renderer.set_terminal_size(cols, rows);
     }
 
@@ -152,6 +158,8 @@ public:
                 const bool inside = row < video.rows() && col < video.width();
                 const Cell want = inside ? video.at(row, col) : Cell{' ', 0x07};
                 const VTermScreenCell got = terminal.cell(row, col);
+                // Beyond the display a terminal without colour erase keeps its own blanks.
+                if (!inside && !bce_ && indexed(got.bg) == -1) continue;
                 if (!shows(got, want, utf8_))
                     return "cell " + std::to_string(row) + "," + std::to_string(col) + ": wanted " + hex(want.ch) +
                            "/" + hex(want.attr) + ", shows U+" + hex(got.chars[0]) + " fg " +
@@ -175,6 +183,7 @@ public:
     }
 
     bool utf8_;
+    bool bce_;
     int cols_, rows_;
     int scrolls_seen_ = 0;
     Renderer renderer;
@@ -332,11 +341,12 @@ const Edit edits[] = {
      {0, 0, hidden}, {24, 79, underline}, [](Harness& h) { h.renderer.set_terminal_size(0, 0); }},
 };
 
-class RoundTrip : public testing::TestWithParam<std::tuple<Edit, bool>> {};
+// Terminals with background colour erase, and without it.
+class RoundTrip : public testing::TestWithParam<std::tuple<Edit, bool, bool>> {};
 
 TEST_P(RoundTrip, TerminalShowsTheVideoMemory) {
-    const auto& [edit, utf8] = GetParam();
-    Harness trip(utf8, edit.term_cols, edit.term_rows);
+    const auto& [edit, utf8, bce] = GetParam();
+    Harness trip(utf8, edit.term_cols, edit.term_rows, bce);
     VideoMemory video(80, 25);
     edit.before(video);
     trip.render(video, edit.cursor_before);
@@ -345,17 +355,20 @@ TEST_P(RoundTrip, TerminalShowsTheVideoMemory) {
     trip.render(video, edit.cursor_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip, testing::Combine(testing::ValuesIn(edits), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip,
+                         testing::Combine(testing::ValuesIn(edits), testing::Bool(), testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "Utf8" : "Ascii");
+                                    (std::get<1>(info.param) ? "Utf8" : "Ascii") +
+                                    (std::get<2>(info.param) ? "" : "NoBce");
                          });
 
 // Many frames of random edits, with now and then a disturbed terminal.
-class RandomFrames : public testing::TestWithParam<bool> {};
+class RandomFrames : public testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(RandomFrames, StayInStepWithTheTerminal) {
-    Harness trip(GetParam());
+    const auto& [utf8, bce] = GetParam();
+    Harness trip(utf8, 80, 25, bce);
     VideoMemory video(80, 25);
     std::mt19937 random(2024);
     const auto pick = [&](int n) { return static_cast<int>(random() % n); };
@@ -379,8 +392,11 @@ TEST_P(RandomFrames, StayInStepWithTheTerminal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, RandomFrames, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Utf8" : "Ascii"; });
+INSTANTIATE_TEST_SUITE_P(Renderer, RandomFrames, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Utf8" : "Ascii") +
+                                    (std::get<1>(info.param) ? "" : "NoBce");
+                         });
 
 // The program's entry screen, its cursor on the first prompt.
 void entry_screen(VideoMemory& v) {

@@ -99,7 +99,7 @@ int shape_param(CursorStyle style) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8) {
+Renderer::Renderer(bool utf8, bool bce) : bce_(bce) {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
         std::string bytes(1, cp437_ascii(byte));
@@ -164,7 +164,9 @@ void Renderer::fit_picture(const VideoMemory& video, std::string& out) {
     source_ = nullptr;
 }
 
-// Relies on background colour erase: the clear leaves blanks in grey on black.
+// The clear leaves blanks in grey on black: erased so where the terminal
+// erases in the current background colour, written over the display's
+// part where it does not.
 void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     out += full_sgr(cleared.attr) + "\x1b[H\x1b[2J";
     cols_ = cols;
@@ -176,6 +178,14 @@ void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     shape_ = -1;
     visible_ = -1;
     valid_ = true;
+    if (!bce_) write_blank_rows(0, rows - 1, out);
+}
+
+// Blanks in the current colours over whole rows of the picture, written.
+void Renderer::write_blank_rows(int top, int bottom, std::string& out) {
+    for (int row = top; row <= bottom; ++row)
+        out += absolute_move(row, 0) + std::string(static_cast<std::size_t>(cols_), ' ');
+    cur_row_ = cur_col_ = -1;
 }
 
 void Renderer::follow_scrolls(const VideoMemory& video, std::string& out) {
@@ -210,6 +220,7 @@ void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
     const auto row_start = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * cols_; };
     std::copy(row_start(top + lines), row_start(bottom + 1), row_start(top));
     std::fill(row_start(bottom + 1 - lines), row_start(bottom + 1), Cell{' ', static_cast<std::uint8_t>(attr_)});
+    if (!bce_) write_blank_rows(bottom + 1 - lines, bottom, out);
 }
 
 void Renderer::paint_row(const VideoMemory& video, int row, std::string& out) {
@@ -240,14 +251,15 @@ int Renderer::blank_tail(const VideoMemory& video, int row) const {
 }
 
 // The rest of the row is to hold only blanks on one background: erase to
-// the end of the line when that is shorter than writing the blanks. Beyond
-// the display the erase must leave the blanks of the clear.
+// the end of the line when that is shorter than writing the blanks and the
+// erase takes the background colour. Beyond the display the erase must
+// leave the blanks of the clear.
 bool Renderer::erase_tail(const VideoMemory& video, int row, int col, std::string& out) {
     const Cell blank = target(video, row, col);
     int differing = 0;
     for (int c = col; c < cols_; ++c) differing += looks_same(shown(row, c), target(video, row, c)) ? 0 : 1;
     constexpr int erase_bytes = 3;
-    if (differing <= erase_bytes) return false;
+    if (!bce_ || differing <= erase_bytes) return false;
     if (wider_ && background(blank.attr) != background(cleared.attr)) return false;
     move_to(video, row, col, out);
     if (!fits(blank, attr_)) set_attr(blank.attr, out);

@@ -26,7 +26,9 @@ struct CursorState {
 class Renderer {
 public:
     // `utf8`: glyphs go out as UTF-8; otherwise as ASCII stand-ins.
-    explicit Renderer(bool utf8);
+    // `bce`: the terminal erases and scrolls in the current background
+    // colour; otherwise those blanks take its own, and blanks are written.
+    explicit Renderer(bool utf8, bool bce = true);
 
     // The terminal's real size; cells beyond it are not sent. A size of 0
     // (not known) makes the terminal as large as the display. A change of
@@ -68,7 +70,10 @@ private:
     void write_cell(int row, int col, Cell cell, std::string& out);
     void place_cursor(const VideoMemory& video, const CursorState& cursor, std::string& out);
 
+    void write_blank_rows(int top, int bottom, std::string& out);
+
     std::array<Glyph, 256> glyphs_;  // what each byte is sent as
+    bool bce_;
     int term_cols_ = 0;  // 0: not known, take the display's
     int term_rows_ = 0;
     bool valid_ = false;       // shown_ reflects the terminal
