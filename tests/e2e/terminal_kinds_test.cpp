@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -172,6 +173,28 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalKind{"linux", "linux", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x02", "\x06", "\x1b[2~",
                      "\x1b[3~", "\x05", "\x7f", "\x1bOu", "\x1bOM"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The terminal's erase character is Backspace, whichever the user set.
+class E2eEraseCharacter : public E2eTerminalKinds, public testing::WithParamInterface<cc_t> {};
+
+TEST_P(E2eEraseCharacter, ErasesTheCharacterBeforeTheCursor) {
+    Command c;
+    const cc_t erase = GetParam();
+    c.before_exec = [erase] {
+        termios modes{};
+        if (tcgetattr(0, &modes) != 0) return false;
+        modes.c_cc[VERASE] = erase;
+        return tcsetattr(0, TCSANOW, &modes) == 0;
+    };
+    PtySession t(c);
+    ASSERT_TRUE(t.wait_for_cursor(Pos{7, 4}));
+    t.type("abc" + std::string(1, static_cast<char>(erase)) + "d");
+    ASSERT_TRUE(t.wait_for_row(7, " 1:abd"));
+    EXPECT_EQ(t.cursor(), (Pos{7, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eEraseCharacter, testing::Values(cc_t{0x08}, cc_t{0x7F}),
+                         [](const auto& info) { return info.param == 0x08 ? "ctrl_h" : "del"; });
 
 // ---- what nobody typed ----
 
