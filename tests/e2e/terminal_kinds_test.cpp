@@ -275,6 +275,69 @@ INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eBlankCells,
                                          EraseKind{"linux", "linux", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- panes smaller than the display ----
+
+struct Pane {
+    const char* name;
+    int rows, cols;
+};
+std::ostream& operator<<(std::ostream& os, const Pane& p) { return os << p.name; }
+
+class E2eSmallPane : public E2eTerminalKinds, public testing::WithParamInterface<Pane> {};
+
+// Every prompt stands in view at the cursor as its line is typed (a long
+// line wraps within view too); the pane grown shows the whole display; the
+// shell's prompt after the end comes on an empty row.
+TEST_P(E2eSmallPane, KeepsTheTypingRowAndItsPromptInView) {
+    PtySession t(Command{}, GetParam().rows, GetParam().cols);
+    const auto shows = [&](const std::string& text) {
+        for (int r = 1; r <= t.rows(); ++r)
+            if (t.line(r) == text) return true;
+        return false;
+    };
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 10; ++k) lines.push_back(k == 3 ? std::string(50, 'w') : "line " + std::to_string(k));
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        if (k == 3) {
+            // Typed past the right edge: its prompt stays in view above.
+            ASSERT_TRUE(t.wait_for([&] { return t.line(t.cursor().row) == prompt(3); }, "prompt 3"));
+            t.type(lines[2]);
+            // The display is 80 or 40 columns wide: the line ends on the
+            // prompt's row or on the next, at a column the pane shows.
+            const int width = GetParam().cols >= 80 ? 80 : 40, end = 3 + 50;
+            ASSERT_TRUE(t.wait_for(
+                [&] {
+                    const Pos c = t.cursor();
+                    const int prompt_row = end < width ? c.row : c.row - 1;
+                    return c.col == end % width + 1 && prompt_row >= 1 && t.line(prompt_row).starts_with(prompt(3) + "w") &&
+                           t.glyph(c.row, c.col - 1) == U'w';
+                },
+                "line 3 in view with its prompt"));
+            t.type("\r");
+            continue;
+        }
+        ASSERT_TRUE(enter_line(t, k, lines[k - 1]));
+        if (k == 6) {
+            t.settle();
+            t.resize(25, 80);
+            ASSERT_TRUE(t.wait_for([&] { return t.line(2) == " " + std::string(title) && shows(" 1:line 1") && shows(" 6:line 6"); },
+                                   "the whole display"));
+            t.settle();
+            t.resize(GetParam().rows, GetParam().cols);
+        }
+    }
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.status().shell(), 0);
+    EXPECT_EQ(t.line(t.cursor().row), "") << t.dump();
+    EXPECT_EQ(t.cursor().col, 1);
+    EXPECT_EQ(announcement(), records(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eSmallPane,
+                         testing::Values(Pane{"80x12", 12, 80}, Pane{"30x10", 10, 30}, Pane{"80x5", 5, 80}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a break that always works ----
 
 struct IdleInput {

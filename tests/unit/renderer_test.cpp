@@ -152,11 +152,15 @@ public:
         rows_ = rows;
     }
 
+    // A terminal smaller than the display shows the part of it from the
+    // renderer's origin, and that part must hold the cursor.
     std::string first_difference(const VideoMemory& video, const CursorState& cursor) const {
+        const Renderer::Origin origin = renderer.origin();
         for (int row = 0; row < rows_; ++row) {
             for (int col = 0; col < cols_; ++col) {
-                const bool inside = row < video.rows() && col < video.width();
-                const Cell want = inside ? video.at(row, col) : Cell{' ', 0x07};
+                const int vrow = row + origin.row, vcol = col + origin.col;
+                const bool inside = vrow < video.rows() && vcol < video.width();
+                const Cell want = inside ? video.at(vrow, vcol) : Cell{' ', 0x07};
                 const VTermScreenCell got = terminal.cell(row, col);
                 // Beyond the display a terminal without colour erase keeps its own blanks.
                 if (!inside && !bce_ && indexed(got.bg) == -1) continue;
@@ -170,8 +174,9 @@ public:
         if (cursor.style == CursorStyle::hidden) return terminal.cursor_visible ? "cursor shown" : "";
         if (!terminal.cursor_visible) return "cursor hidden";
         const VTermPos pos = terminal.cursor();
-        const int row = std::min(cursor.row, std::min(rows_, video.rows()) - 1);
-        const int col = std::min(cursor.col, std::min(cols_, video.width()) - 1);
+        const int row = std::min(cursor.row, video.rows() - 1) - origin.row;
+        const int col = std::min(cursor.col, video.width() - 1) - origin.col;
+        if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return "cursor out of view";
         if (pos.row != row || pos.col != col)
             return "cursor at " + std::to_string(pos.row) + "," + std::to_string(pos.col);
         const int shape = cursor.style == CursorStyle::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
@@ -284,6 +289,14 @@ const Edit edits[] = {
          v.at(24, 79) = Cell{'x', 0x07};
      },
      {22, 3, underline}, {24, 79, underline}},
+    {"SmallTerminalFollowsTheCursorDownAndBack", 30, 10, mixed_screen,
+     [](VideoMemory& v) { put(v, 3, 0, "back up here", 0x0E); }, {24, 79, underline}, {3, 12, block}},
+    {"SmallTerminalScrollsTheLowerPartShown", 80, 12, every_byte,
+     [](VideoMemory& v) {
+         v.scroll_up(rows(10, 23), 1, 0x17);
+         put(v, 23, 0, "new bottom line", 0x1E);
+     },
+     {20, 5, underline}, {20, 15, underline}},
     {"LargerTerminal", 100, 30, mixed_screen, [](VideoMemory& v) { put(v, 24, 75, "12345", 0x0E); },
      {24, 79, block}, {24, 79, block}},
     {"DisplayGetsNarrower", 80, 25, mixed_screen,

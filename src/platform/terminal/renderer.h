@@ -40,6 +40,13 @@ public:
     void render(const VideoMemory& video, const CursorState& cursor, std::string& out);
     // Only the cells: the cursor is left as it is, shown or hidden.
     void paint(const VideoMemory& video, std::string& out);
+    // The display cell at the terminal's top left: not the display's own
+    // when the terminal is smaller and the cursor stands beyond it.
+    struct Origin {
+        int row = 0;
+        int col = 0;
+    };
+    Origin origin() const { return {top_, left_}; }
     // Appends what gives the terminal back: default colours, cursor shown
     // in its default style. What is on the display stays.
     void release(std::string& out);
@@ -54,7 +61,10 @@ private:
         std::uint8_t size = 0;
     };
 
-    Cell target(const VideoMemory& video, int row, int col) const { return video.row_cells(row)[col]; }
+    // The display cell shown at (row, col) of the picture.
+    const Cell* target_row(const VideoMemory& video, int row) const { return video.row_cells(row + top_) + left_; }
+    Cell target(const VideoMemory& video, int row, int col) const { return target_row(video, row)[col]; }
+    void follow_cursor(const VideoMemory& video, const CursorState& cursor);
     Cell& shown(int row, int col) { return shown_[row * cols_ + col]; }
     void fit_picture(const VideoMemory& video, std::string& out);
     void clear_terminal(int cols, int rows, std::string& out);
@@ -80,6 +90,8 @@ private:
     std::vector<Cell> shown_;  // what the terminal shows where it overlaps the display
     int cols_ = 0;             // geometry of shown_
     int rows_ = 0;
+    int top_ = 0;              // display row and column at the picture's top left
+    int left_ = 0;
     bool wider_ = false;       // the terminal has columns beyond the display
     const VideoMemory* source_ = nullptr;  // the video memory of the last frame
     std::uint64_t seen_stamp_ = 0;         // its change stamp then
