@@ -338,6 +338,22 @@ INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eSmallPane,
                          testing::Values(Pane{"80x12", 12, 80}, Pane{"30x10", 10, 30}, Pane{"80x5", 5, 80}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- redirected input shared with a following reader ----
+
+TEST_F(E2eTerminalKinds, RedirectedInputNotTakenIsLeftForTheNextReader) {
+    std::string lines;
+    for (int k = 1; k <= 10; ++k) lines += "line " + std::to_string(k) + "\r";
+    write_file("in.txt", lines + "the rest\n");
+    const std::string program = QUENTORA_BINARY;
+    for (const char* how : {"< in.txt", "cat in.txt |"}) {
+        SCOPED_TRACE(how);
+        const std::string run = "(\"" + program + "\" > out.txt; cat > rest.txt)";
+        const std::string script = std::string(how).starts_with("<") ? run + " " + how : std::string(how) + " " + run;
+        EXPECT_EQ(run_plain(shell_command(script)).shell(), 0);
+        EXPECT_EQ(read_file("rest.txt"), "the rest\n");
+    }
+}
+
 // ---- a break that always works ----
 
 struct IdleInput {

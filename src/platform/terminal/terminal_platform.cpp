@@ -221,6 +221,7 @@ void TerminalPlatform::end_as_hung_up() {
 }
 
 void TerminalPlatform::exit_to_system(std::uint8_t) {
+    stdin_.give_back_unread();
     stdout_.flush();
     take_signals();
     session_.give_back(display_.last_frame());
