@@ -8,7 +8,10 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/e2e_fixture.h"
@@ -274,6 +277,76 @@ INSTANTIATE_TEST_SUITE_P(E2eTerminalKinds, E2eBlankCells,
                                          EraseKind{"unknown", "no-such-terminal", false},
                                          EraseKind{"linux", "linux", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a shell command prints, and how it ended.
+std::pair<std::string, int> shell_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {out, -1};
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    return {out, pclose(pipe)};
+}
+
+// Rows of cells that are not on black, in tmux's capture of a pane with
+// its colours (-e): each row's cells with the SGR state carried along, and
+// the cells a row lacks at its end in the pane's own colours.
+int cells_not_on_black(const std::string& capture, int rows, int cols) {
+    int count = 0;
+    std::string background = "49";
+    std::size_t at = 0;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t end = std::min(capture.find('\n', at), capture.size());
+        int cells = 0;
+        for (std::size_t i = at; i < end;) {
+            if (capture[i] == '\x1b' && i + 1 < end && capture[i + 1] == '[') {
+                const std::size_t final = capture.find_first_of("m", i);
+                std::string params = capture.substr(i + 2, final - i - 2);
+                for (std::size_t p = 0; p <= params.size();) {
+                    const std::size_t next = std::min(params.find(';', p), params.size());
+                    const int value = next == p ? 0 : std::stoi(params.substr(p, next - p));
+                    if (value == 0 || value == 49) background = "49";
+                    if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) background = std::to_string(value);
+                    p = next + 1;
+                }
+                i = final + 1;
+                continue;
+            }
+            if ((static_cast<unsigned char>(capture[i]) & 0xC0) != 0x80) {
+                ++cells;
+                count += background == "40" ? 0 : 1;
+            }
+            ++i;
+        }
+        count += std::max(0, cols - cells);
+        at = end + 1;
+    }
+    return count;
+}
+
+// GNU screen in a tmux pane: tmux shows the cells screen really holds.
+TEST_F(E2eTerminalKinds, InsideGnuScreenEveryCellOfTheDisplayIsOnBlack) {
+    if (shell_output("command -v tmux && command -v screen").second != 0) GTEST_SKIP() << "needs tmux and GNU screen";
+    std::filesystem::create_directory(dir_ / "screens");
+    std::filesystem::permissions(dir_ / "screens", std::filesystem::perms::owner_all);
+    const std::string tmux = "env -u TMUX TMUX_TMPDIR='" + dir_.string() + "' tmux -L quentora -f /dev/null ";
+    const std::string screen = "SCREENDIR='" + (dir_ / "screens").string() + "' screen ";
+    const std::string inside = screen + "-c /dev/null -q '" + std::string(QUENTORA_BINARY) + "'";
+    ASSERT_EQ(shell_output(tmux + "new-session -d -x 80 -y 25 \"" + inside + "\"").second, 0);
+    std::string shown;
+    for (int tries = 0; tries < 100 && shown.find(" 1:") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        shown = shell_output(tmux + "capture-pane -p").first;
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::string capture = shell_output(tmux + "capture-pane -p -e -N").first;
+    // Hung up, screen would keep its session, and the program, running.
+    shell_output(screen + "-X quit");
+    shell_output(tmux + "kill-server");
+    ASSERT_NE(shown.find(" 1:"), std::string::npos) << shown;
+    EXPECT_EQ(cells_not_on_black(capture, 24, 80), 0) << capture;
+}
 
 // ---- panes smaller than the display ----
 
