@@ -17,6 +17,7 @@
 #include "harness/e2e_fixture.h"
 #include "harness/program_texts.h"
 #include "harness/pty_session.h"
+#include "support/without_bce.h"
 
 namespace e2e {
 namespace {
@@ -37,24 +38,24 @@ testing::AssertionResult normal_end(PtySession& t) {
     return entered ? t.wait_for_exit() : entered;
 }
 
-testing::AssertionResult break_end(PtySession& t) {
-    t.type("\x03");
-    auto waiting = t.wait_for_row(8, hit_any_key);
+// The key wait on `row` taken and the run ended.
+testing::AssertionResult key_wait_end(PtySession& t, int row) {
+    auto waiting = t.wait_for_row(row, hit_any_key);
     if (!waiting) return waiting;
     t.settle();
     t.type("x");
     return t.wait_for_exit();
 }
 
+testing::AssertionResult break_end(PtySession& t) {
+    t.type("\x03");
+    return key_wait_end(t, 8);
+}
+
 testing::AssertionResult failure_end(PtySession& t) {
     mkdir("mql.txt", 0755);  // a directory stands where the file goes
     auto entered = enter_lines(t, std::vector<std::string>(10, ""));
-    if (!entered) return entered;
-    auto waiting = t.wait_for_row(21, hit_any_key);
-    if (!waiting) return waiting;
-    t.settle();
-    t.type("x");
-    return t.wait_for_exit();
+    return entered ? key_wait_end(t, 21) : entered;
 }
 
 testing::AssertionResult signal_end(PtySession& t) {
@@ -301,15 +302,8 @@ int cells_not_on_black(const std::string& capture, int rows, int cols) {
         int cells = 0;
         for (std::size_t i = at; i < end;) {
             if (capture[i] == '\x1b' && i + 1 < end && capture[i + 1] == '[') {
-                const std::size_t final = capture.find_first_of("m", i);
-                std::string params = capture.substr(i + 2, final - i - 2);
-                for (std::size_t p = 0; p <= params.size();) {
-                    const std::size_t next = std::min(params.find(';', p), params.size());
-                    const int value = next == p ? 0 : std::stoi(params.substr(p, next - p));
-                    if (value == 0 || value == 49) background = "49";
-                    if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) background = std::to_string(value);
-                    p = next + 1;
-                }
+                const std::size_t final = capture.find('m', i);
+                background = quentora::test::background_after(capture.substr(i + 2, final - i - 2), background);
                 i = final + 1;
                 continue;
             }

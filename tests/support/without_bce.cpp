@@ -8,7 +8,8 @@ namespace {
 
 bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// The background an SGR sequence's parameters leave in force.
+}  // namespace
+
 std::string background_after(std::string_view params, std::string background) {
     for (std::size_t at = 0; at <= params.size();) {
         const std::size_t next = std::min(params.find(';', at), params.size());
@@ -19,8 +20,6 @@ std::string background_after(std::string_view params, std::string background) {
     }
     return background;
 }
-
-}  // namespace
 
 std::string WithoutBce::translate(std::string_view out) {
     held_ += out;

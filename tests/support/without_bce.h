@@ -9,6 +9,10 @@
 
 namespace quentora::test {
 
+// The SGR background ("40".."47", "100".."107", or "49" for the default)
+// that an SGR sequence's parameters (without CSI and m) leave in force.
+std::string background_after(std::string_view params, std::string background);
+
 class WithoutBce {
 public:
     // The bytes to feed the emulator for `out`; a sequence cut at the end
