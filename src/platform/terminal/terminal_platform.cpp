@@ -38,6 +38,8 @@ bool locale_is_utf8() {
 }
 
 constexpr Key ctrl_break{0, 0};
+// Bytes of redirected input taken between two looks at the display and the break.
+constexpr std::size_t stdin_show_every = 4096;
 // Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
 constexpr std::uint8_t break_byte = 0x03;
 // Where a report says the program image was loaded; any fixed paragraph.
@@ -145,26 +147,29 @@ void TerminalPlatform::flush_keyboard() {
 // device are redirection.
 bool TerminalPlatform::handle_is_console(int handle) { return is_terminal(handle); }
 
-// The display is brought up to date before every block is read, so it
-// stays current however long the input runs without a pause. Input that
-// keeps the program waiting must not keep the user from breaking off: the
-// break key typed on the display's terminal, or SIGINT, is read as the
-// break byte of redirected input.
+// The display is brought up to date every block's worth of input and
+// before every wait, so it stays current however long the input runs
+// without a pause. Input that keeps the program waiting must not keep the
+// user from breaking off: the break key typed on the display's terminal,
+// or SIGINT, is read as the break byte of redirected input.
 bool TerminalPlatform::read_stdin(std::uint8_t& byte) {
+    const auto show_or_break = [&] {
+        stdin_unshown_ = 0;
+        display_.render();
+        if (!break_asked()) return false;
+        byte = break_byte;
+        return true;
+    };
     for (;;) {
-        if (!stdin_.has_buffered()) {
-            display_.render();
-            if (break_asked()) {
-                byte = break_byte;
-                return true;
-            }
-        }
+        if (!stdin_.has_buffered() && stdin_unshown_ >= stdin_show_every && show_or_break()) return true;
         switch (stdin_.next(byte)) {
             case StdinReader::Result::byte:
+                ++stdin_unshown_;
                 return true;
             case StdinReader::Result::end:
                 return false;
             case StdinReader::Result::not_yet:
+                if (show_or_break()) return true;
                 wait_for(STDIN_FILENO, -1, display_keys_ ? display_.fd() : -1);
                 break;
         }

@@ -3,6 +3,7 @@
 // standard input in raw mode, files are POSIX files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ private:
     PosixFiles files_;
     bool break_checking_ = false;
     bool display_keys_;  // keys typed on the display's terminal can be read
+    std::size_t stdin_unshown_ = SIZE_MAX;  // input bytes taken since the display was last shown
 };
 
 }  // namespace quentora
