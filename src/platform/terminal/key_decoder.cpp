@@ -224,8 +224,8 @@ Typed numbered_key(const Params& params, char final) {
 }
 
 Typed csi_key(std::string_view body, char final) {
-    if (const ExactKey* entry = find_entry(st_keys, [&](const ExactKey& e) { return e.body == body && e.final == final; }))
-        return named(entry->key, entry->mods);
+    const auto same = [&](const ExactKey& e) { return e.body == body && e.final == final; };
+    if (const ExactKey* entry = find_entry(st_keys, same)) return named(entry->key, entry->mods);
     const std::optional<Params> params = parse_params(body);
     if (!params) return plain(unknown_key);
     if (const auto key = letter_key(csi_letter_keys, *params, final)) return *key;
@@ -289,8 +289,9 @@ SkipEnd skip_rest(std::string_view in, KeyDecoder::Skip kind) {
     }
 }
 
-// No key's sequence comes near this; a longer one is cut here as one
-// unknown key, so a flood of parameter bytes is never held without end.
+// No key's sequence comes near this; a longer one is dropped from here on
+// as its bytes come, up to its final byte, and is one unknown key: a flood
+// of parameter bytes is never held, and none of it becomes typing.
 constexpr std::size_t max_sequence_length = 32;
 
 Step read_key(std::string_view in, const Context& cx, bool alt_allowed);
