@@ -1,8 +1,12 @@
 // The same keys come out of the key decoder however the bytes are chunked
-// and however far apart they come, as long as no gap reaches the delay.
+// and however far apart they come, as long as no gap reaches the delay;
+// only a CSI M that ends a read is a key of its own (st's Ctrl-Delete),
+// since a mouse report's bytes come in the read of its CSI M.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
@@ -35,6 +39,13 @@ std::vector<Key> decode(const std::uint8_t* data, std::size_t size, std::size_t 
     return keys;
 }
 
+constexpr std::string_view csi_m = "\x1b[M";
+
+// The first `length` bytes end in CSI M.
+bool ends_in_csi_m(const std::uint8_t* data, std::size_t length) {
+    return length >= csi_m.size() && std::equal(csi_m.begin(), csi_m.end(), data + length - csi_m.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data, --size;
     const std::vector<Key> whole = decode(data, size, size, utf8);
     for (std::size_t split = 0; split < size; ++split)
-        if (decode(data, size, split, utf8) != whole) std::abort();
+        if (!ends_in_csi_m(data, split) && decode(data, size, split, utf8) != whole) std::abort();
+    // Byte by byte every CSI M ends a read.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.find(csi_m) != std::string_view::npos) return 0;
     // One byte at a time.
     KeyDecoder decoder(0x7F, utf8);
     std::vector<Key> bytewise;

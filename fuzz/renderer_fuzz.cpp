@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf8 = data[0] & 1;
     const int term_rows = 20 + (data[0] >> 1) % 8;  // sometimes smaller than the display
     quentora::VideoMemory video(80, 25);
-    quentora::Renderer renderer(utf8);
+    const bool bce = (data[0] & 0x80) == 0;  // sometimes a terminal without colour erase
+    quentora::Renderer renderer(utf8, bce);
     renderer.set_terminal_size(80, term_rows);
     renderer.invalidate();
     std::string out;

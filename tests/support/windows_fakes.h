@@ -146,12 +146,19 @@ public:
     std::vector<std::string> variables;
 
     bool is_console(int handle) override { return handle == 0 ? stdin_console : stdout_console; }
+    bool stdin_file = false;  // a disk file; else a pipe
     std::size_t read_stdin(std::uint8_t* data, std::size_t count) override {
         std::size_t n = 0;
-        // A few bytes a read, as a pipe gives them.
-        for (; n < count && n < 7 && stdin_pos < stdin_bytes.size(); ++n)
+        // A few bytes a read, as a pipe gives them; a file as many as asked.
+        for (; n < count && (stdin_file || n < 7) && stdin_pos < stdin_bytes.size(); ++n)
             data[n] = static_cast<std::uint8_t>(stdin_bytes[stdin_pos++]);
         return n;
+    }
+    bool stdin_is_file() override { return stdin_file; }
+    bool unread_stdin(std::size_t count) override {
+        if (!stdin_file || count > stdin_pos) return false;
+        stdin_pos -= count;
+        return true;
     }
     void write_stdout(const std::uint8_t* data, std::size_t count) override {
         stdout_bytes.append(reinterpret_cast<const char*>(data), count);

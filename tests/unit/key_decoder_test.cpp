@@ -34,6 +34,9 @@ struct Row {
     const char* name;
     std::string bytes;
     Keys keys;
+    // The bytes come in one read, as a terminal sends a report: only then
+    // are they what `keys` says.
+    bool one_read = false;
 };
 
 using namespace std::chrono_literals;
@@ -87,6 +90,9 @@ const std::vector<Row>& sequence_rows() {
         {"xterm_shift_up", csi + "1;2A", {grey(0x48)}},
         {"xterm_alt_left", csi + "1;3D", {ext(0x9B)}},
         {"xterm_ctrl_alt_right", csi + "1;7C", {ext(0x9D)}},
+        {"xterm_meta_left", csi + "1;9D", {ext(0x9B)}},
+        {"xterm_meta_ctrl_right", csi + "1;13C", {ext(0x9D)}},
+        {"xterm_meta_all_end", csi + "1;16F", {ext(0x9F)}},
         {"insert", csi + "2~", {grey(0x52)}},
         {"delete", csi + "3~", {grey(0x53)}},
         {"page_up", csi + "5~", {grey(0x49)}},
@@ -132,10 +138,17 @@ const std::vector<Row>& sequence_rows() {
         // Application keypad.
         {"keypad_enter", ss3 + "M", {typed(13, 0xE0)}},
         {"keypad_1", ss3 + "q", {typed('1', 0x4F)}},
+        {"keypad_plus", ss3 + "k", {typed('+', 0x4E)}},
+        {"keypad_shift_plus", ss3 + "2k", {typed('+', 0x4E)}},
+        // st in normal keypad mode.
+        {"st_insert", csi + "4h", {grey(0x52)}},
+        {"st_delete", csi + "P", {grey(0x53)}},
+        {"st_ctrl_end", csi + "J", {grey(0x75)}},
+        {"st_ctrl_delete", csi + "M", {grey(0x93)}},
         // An X10 mouse report, its three raw bytes whatever they are.
-        {"mouse_press", csi + "M !!z", {unknown_key, typed('z', 0x2C)}},
-        {"mouse_far_corner", csi + "M#\xff\xff", {unknown_key}},
-        {"mouse_bytes_that_look_like_keys", csi + "M\x1b[A\r", {unknown_key, typed(13, 0x1C)}},
+        {"mouse_press", csi + "M !!z", {unknown_key, typed('z', 0x2C)}, true},
+        {"mouse_far_corner", csi + "M#\xff\xff", {unknown_key}, true},
+        {"mouse_bytes_that_look_like_keys", csi + "M\x1b[A\r", {unknown_key, typed(13, 0x1C)}, true},
         // Alt: Esc in front of a key.
         {"alt_letter", "\x1b" "a", {ext(0x1E)}},
         {"alt_capital", "\x1b" "A", {ext(0x1E)}},
@@ -161,8 +174,22 @@ const std::vector<Row>& sequence_rows() {
         {"unknown_ss3", ss3 + "z", {unknown_key}},
         {"unknown_linux", csi + "[F", {unknown_key}},
         {"unknown_then_key", csi + "9~x", {unknown_key, typed('x', 0x2D)}},
-        // Cut at 32 bytes: what follows is typed.
-        {"endless_parameters", csi + std::string(30, '1') + "2A", {unknown_key, typed('2', 0x03), typed('A', 0x1E)}},
+        // Longer than any key: one unknown key up to the final byte.
+        {"endless_parameters", "ab" + csi + std::string(40, '1') + "~cd",
+         {typed('a', 0x1E), typed('b', 0x30), unknown_key, typed('c', 0x2E), typed('d', 0x20)}},
+        {"endless_ss3", ss3 + std::string(40, '5') + "qx", {unknown_key, typed('x', 0x2D)}},
+        {"endless_broken_by_enter", csi + std::string(40, '1') + "\r", {unknown_key, typed(13, 0x1C)}},
+        // String sequences: answers and reports, one unknown key each.
+        {"osc_colour_bel", "ab\x1b]11;rgb:0000/0000/0000\x07" "cd",
+         {typed('a', 0x1E), typed('b', 0x30), unknown_key, typed('c', 0x2E), typed('d', 0x20)}},
+        {"osc_colour_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\x", {unknown_key, typed('x', 0x2D)}},
+        {"osc_long", "\x1b]52;c;" + std::string(200, 'Q') + "\x07", {unknown_key}},
+        {"dcs", "\x1bP1$r0m\x1b\\", {unknown_key}},
+        {"apc", "\x1b_Gi=1;OK\x1b\\", {unknown_key}},
+        {"pm", "\x1b^note\x1b\\", {unknown_key}},
+        {"sos", "\x1bXtext\x1b\\", {unknown_key}},
+        {"string_cancelled", "\x1b]11;x\x18y", {unknown_key, typed('y', 0x15)}},
+        {"string_given_way_to_a_key", "\x1b]11;x" + csi + "D", {unknown_key, grey(0x4B)}},
         {"broken_by_enter", csi + "1;\r", {unknown_key, typed(13, 0x1C)}},
         {"alt_bracket_then_ctrl", csi + "\x01", {ext(0x1A), typed(1, 0x1E)}},
         // UTF-8.
@@ -188,8 +215,8 @@ TEST(KeyDecoder, SequencesBecomePcKeysHoweverTheBytesAreChunked) {
         std::vector<std::vector<std::string>> chunkings{{row.bytes}};
         std::vector<std::string> single_bytes;
         for (char b : row.bytes) single_bytes.emplace_back(1, b);
-        chunkings.push_back(single_bytes);
-        for (std::size_t split = 1; split < row.bytes.size(); ++split)
+        if (!row.one_read) chunkings.push_back(single_bytes);
+        for (std::size_t split = 1; split < row.bytes.size() && !row.one_read; ++split)
             chunkings.push_back({row.bytes.substr(0, split), row.bytes.substr(split)});
         for (const auto& chunks : chunkings) {
             KeyDecoder decoder;
@@ -218,6 +245,10 @@ TEST(KeyDecoder, HeldBytesAreDecidedOnlyBySilence) {
         {"cut_ss3", ss3 + "5", {}, {unknown_key}},
         {"cut_linux", csi + "[", {}, {unknown_key}},
         {"cut_mouse", csi + "M !", {}, {unknown_key}},
+        {"alt_right_bracket", "\x1b]", {}, {ext(0x1B)}},
+        {"cut_osc", "\x1b]11;rgb:00", {}, {unknown_key}},
+        {"cut_osc_before_st", "\x1b]11;rgb:00\x1b", {}, {unknown_key}},
+        {"cut_long_csi", csi + std::string(40, '1'), {}, {unknown_key}},
         {"cut_utf8", "\xe2\x98", {}, {unknown_key}},
         {"alt_cut_utf8", "\x1b\xc3", {}, {unknown_key}},
         {"stray_continuation", "\x80", {}, {unknown_key}},
@@ -277,6 +308,25 @@ TEST(KeyDecoder, BytesOfOneKeyOverASlowLinkStayOneKey) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(arriving_apart(row.bytes, row.gap), row.keys);
     }
+}
+
+// A mouse report's bytes come in the read of its CSI M; st's Ctrl-Delete
+// is the CSI M alone, whatever is typed after it.
+TEST(KeyDecoder, ABareCsiMIsCtrlDeleteAndTypingAfterItStaysTyped) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decode_in_chunks(decoder, {csi + "M", "abc"}),
+              (Keys{grey(0x93), typed('a', 0x1E), typed('b', 0x30), typed('c', 0x2E)}));
+}
+
+// A string of any length is dropped as it comes, whatever the reads.
+TEST(KeyDecoder, AStringSequenceOfAnyLengthIsOneKey) {
+    KeyDecoder decoder;
+    std::vector<std::string> chunks{"x\x1bP"};
+    for (int i = 0; i < 1024; ++i) chunks.push_back(std::string(1024, 'q'));
+    chunks.push_back("\x1b");
+    chunks.push_back("\\y");
+    EXPECT_EQ(decode_in_chunks(decoder, chunks), (Keys{typed('x', 0x2D), unknown_key, typed('y', 0x15)}));
+    EXPECT_FALSE(decoder.pending());
 }
 
 TEST(KeyDecoder, ALoneEscIsDecidedAtTheDelayAndNotBefore) {

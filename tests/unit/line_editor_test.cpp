@@ -108,6 +108,8 @@ const EditCase edit_cases[] = {
     {"WordsSeparatedByPunctuationAndHighCodes", "x.\xE9y9 z", 0, false, {word_right},
      "x.\xE9y9 z", 3, false, 0},
     {"WordLeftFromInsideAWord", "hello world", 9, true, {word_left}, "hello world", 6, false, 0},
+    {"DigitsAreAWordGoingRight", "ab 12 cd", 0, false, {word_right}, "ab 12 cd", 3, false, 0},
+    {"DigitsAreAWordGoingLeft", "ab 12 cd", 6, false, {word_left}, "ab 12 cd", 3, false, 0},
 };
 
 class LineEditorEdits : public testing::TestWithParam<EditCase> {};

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/terminal/renderer.h"
+#include "support/without_bce.h"
 
 namespace quentora {
 namespace {
@@ -56,13 +57,14 @@ std::string forbidden_byte(const std::string& out, bool utf8) {
 // libvterm with the callbacks that tell what is not in the cells.
 class Terminal {
 public:
-    Terminal(int cols, int rows, bool utf8) : vt_(vterm_new(rows, cols)) {
+    Terminal(int cols, int rows, bool utf8, bool bce = true) : vt_(vterm_new(rows, cols)), bce_(bce) {
         vterm_set_utf8(vt_, utf8);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
             auto* self = static_cast<Terminal*>(user);
             if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
             if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+            if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink = value->boolean;
             return 1;
         };
         callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
@@ -76,7 +78,10 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void feed(std::string_view bytes) {
+        const std::string fed = bce_ ? std::string(bytes) : without_bce_.translate(bytes);
+        vterm_input_write(vt_, fed.data(), fed.size());
+    }
     void resize(int cols, int rows) { vterm_set_size(vt_, rows, cols); }
     VTermScreenCell cell(int row, int col) const {
         VTermScreenCell cell;
@@ -91,10 +96,13 @@ public:
 
     bool cursor_visible = true;
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool cursor_blink = false;
     int scrolled = 0;
 
 private:
     VTerm* vt_;
+    bool bce_;
+    test::WithoutBce without_bce_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
 };
@@ -113,8 +121,8 @@ bool shows(const VTermScreenCell& got, Cell want, bool utf8) {
 // A renderer and the terminal it drives; every render is checked.
 class Harness {
 public:
-    Harness(bool utf8, int cols = 80, int rows = 25)
-        : utf8_(utf8), cols_(cols), rows_(rows), renderer(utf8), terminal(cols, rows, utf8) {
+    Harness(bool utf8, int cols = 80, int rows = 25, bool bce = true)
+        : utf8_(utf8), bce_(bce), cols_(cols), rows_(rows), renderer(utf8, bce), terminal(cols, rows, utf8, bce) {
         renderer.set_terminal_size(cols, rows);
     }
 
@@ -144,12 +152,18 @@ public:
         rows_ = rows;
     }
 
+    // A terminal smaller than the display shows the part of it from the
+    // renderer's origin, and that part must hold the cursor.
     std::string first_difference(const VideoMemory& video, const CursorState& cursor) const {
+        const Renderer::Origin origin = renderer.origin();
         for (int row = 0; row < rows_; ++row) {
             for (int col = 0; col < cols_; ++col) {
-                const bool inside = row < video.rows() && col < video.width();
-                const Cell want = inside ? video.at(row, col) : Cell{' ', 0x07};
+                const int vrow = row + origin.row, vcol = col + origin.col;
+                const bool inside = vrow < video.rows() && vcol < video.width();
+                const Cell want = inside ? video.at(vrow, vcol) : Cell{' ', 0x07};
                 const VTermScreenCell got = terminal.cell(row, col);
+                // Beyond the display a terminal without colour erase keeps its own blanks.
+                if (!inside && !bce_ && indexed(got.bg) == -1) continue;
                 if (!shows(got, want, utf8_))
                     return "cell " + std::to_string(row) + "," + std::to_string(col) + ": wanted " + hex(want.ch) +
                            "/" + hex(want.attr) + ", shows U+" + hex(got.chars[0]) + " fg " +
@@ -160,16 +174,21 @@ public:
         if (cursor.style == CursorStyle::hidden) return terminal.cursor_visible ? "cursor shown" : "";
         if (!terminal.cursor_visible) return "cursor hidden";
         const VTermPos pos = terminal.cursor();
-        const int row = std::min(cursor.row, std::min(rows_, video.rows()) - 1);
-        const int col = std::min(cursor.col, std::min(cols_, video.width()) - 1);
+        const int row = std::min(cursor.row, video.rows() - 1) - origin.row;
+        const int col = std::min(cursor.col, video.width() - 1) - origin.col;
+        if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return "cursor out of view";
         if (pos.row != row || pos.col != col)
             return "cursor at " + std::to_string(pos.row) + "," + std::to_string(pos.col);
         const int shape = cursor.style == CursorStyle::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                                  : VTERM_PROP_CURSORSHAPE_BLOCK;
-        return terminal.cursor_shape == shape ? "" : "cursor shape " + std::to_string(terminal.cursor_shape);
+        if (terminal.cursor_shape != shape) return "cursor shape " + std::to_string(terminal.cursor_shape);
+        // The PC's cursor blinks; the terminal's own look is the user's.
+        const bool pc_shape = cursor.style != CursorStyle::terminal_default;
+        return pc_shape && !terminal.cursor_blink ? "steady cursor" : "";
     }
 
     bool utf8_;
+    bool bce_;
     int cols_, rows_;
     int scrolls_seen_ = 0;
     Renderer renderer;
@@ -270,6 +289,14 @@ const Edit edits[] = {
          v.at(24, 79) = Cell{'x', 0x07};
      },
      {22, 3, underline}, {24, 79, underline}},
+    {"SmallTerminalFollowsTheCursorDownAndBack", 30, 10, mixed_screen,
+     [](VideoMemory& v) { put(v, 3, 0, "back up here", 0x0E); }, {24, 79, underline}, {3, 12, block}},
+    {"SmallTerminalScrollsTheLowerPartShown", 80, 12, every_byte,
+     [](VideoMemory& v) {
+         v.scroll_up(rows(10, 23), 1, 0x17);
+         put(v, 23, 0, "new bottom line", 0x1E);
+     },
+     {20, 5, underline}, {20, 15, underline}},
     {"LargerTerminal", 100, 30, mixed_screen, [](VideoMemory& v) { put(v, 24, 75, "12345", 0x0E); },
      {24, 79, block}, {24, 79, block}},
     {"DisplayGetsNarrower", 80, 25, mixed_screen,
@@ -327,11 +354,12 @@ const Edit edits[] = {
      {0, 0, hidden}, {24, 79, underline}, [](Harness& h) { h.renderer.set_terminal_size(0, 0); }},
 };
 
-class RoundTrip : public testing::TestWithParam<std::tuple<Edit, bool>> {};
+// Terminals with background colour erase, and without it.
+class RoundTrip : public testing::TestWithParam<std::tuple<Edit, bool, bool>> {};
 
 TEST_P(RoundTrip, TerminalShowsTheVideoMemory) {
-    const auto& [edit, utf8] = GetParam();
-    Harness trip(utf8, edit.term_cols, edit.term_rows);
+    const auto& [edit, utf8, bce] = GetParam();
+    Harness trip(utf8, edit.term_cols, edit.term_rows, bce);
     VideoMemory video(80, 25);
     edit.before(video);
     trip.render(video, edit.cursor_before);
@@ -340,17 +368,20 @@ TEST_P(RoundTrip, TerminalShowsTheVideoMemory) {
     trip.render(video, edit.cursor_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip, testing::Combine(testing::ValuesIn(edits), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip,
+                         testing::Combine(testing::ValuesIn(edits), testing::Bool(), testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "Utf8" : "Ascii");
+                                    (std::get<1>(info.param) ? "Utf8" : "Ascii") +
+                                    (std::get<2>(info.param) ? "" : "NoBce");
                          });
 
 // Many frames of random edits, with now and then a disturbed terminal.
-class RandomFrames : public testing::TestWithParam<bool> {};
+class RandomFrames : public testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(RandomFrames, StayInStepWithTheTerminal) {
-    Harness trip(GetParam());
+    const auto& [utf8, bce] = GetParam();
+    Harness trip(utf8, 80, 25, bce);
     VideoMemory video(80, 25);
     std::mt19937 random(2024);
     const auto pick = [&](int n) { return static_cast<int>(random() % n); };
@@ -374,8 +405,11 @@ TEST_P(RandomFrames, StayInStepWithTheTerminal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, RandomFrames, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Utf8" : "Ascii"; });
+INSTANTIATE_TEST_SUITE_P(Renderer, RandomFrames, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Utf8" : "Ascii") +
+                                    (std::get<1>(info.param) ? "" : "NoBce");
+                         });
 
 // The program's entry screen, its cursor on the first prompt.
 void entry_screen(VideoMemory& v) {

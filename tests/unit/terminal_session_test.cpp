@@ -90,9 +90,9 @@ TEST(TerminalSession, TakesRawKeysAndGivesTheModesBackExactly) {
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_EQ(raw.c_oflag, before.c_oflag);  // output is processed as before
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=");
     session.give_back("bye");
-    EXPECT_EQ(pty.sent(), "bye\x1b[?1036r");
+    EXPECT_EQ(pty.sent(), "bye\x1b>\x1b[?1036r");
     EXPECT_TRUE(same_modes(pty.modes(), before));
 }
 
@@ -124,12 +124,12 @@ TEST(TerminalSession, AContinueWithoutAStopKeepsTheUsersSavedMetaSetting) {
     const termios before = pty.modes();
     TerminalSession session(pty.slave(), pty.slave(), restore);
     session.take();
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=");
     std::raise(SIGCONT);
     EXPECT_EQ(pty.sent(), "");
     EXPECT_TRUE(session.take_events().continued);
     session.give_back("bye");
-    EXPECT_EQ(pty.sent(), "bye\x1b[?1036r");
+    EXPECT_EQ(pty.sent(), "bye\x1b>\x1b[?1036r");
     EXPECT_TRUE(same_modes(pty.modes(), before));
 }
 
@@ -203,7 +203,7 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBackAndEndsByTheSignal) {
         },
         testing::KilledBySignal(signal), "");
     EXPECT_TRUE(same_modes(pty.modes(), before));
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l[cleanup]\x1b[0mR\x1b[?1036r");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=[cleanup]\x1b[0mR\x1b>\x1b[?1036r");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSessionEnding,
@@ -233,7 +233,7 @@ TEST(TerminalSessionFault, AStackOverflowStillGivesTheTerminalBack) {
         },
         testing::KilledBySignal(SIGSEGV), "");
     EXPECT_TRUE(same_modes(pty.modes(), before));
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b[0mR\x1b[?1036r");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=\x1b[0mR\x1b>\x1b[?1036r");
 }
 
 // A full pipe that nobody reads stands for a terminal that hung.
@@ -323,7 +323,7 @@ TEST(TerminalSessionStop, AStopThatIsDroppedRetakesTheTerminal) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b[0mR\x1b[?1036r\x1b[?1036s\x1b[?1036h\x1b[?1l");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=\x1b[0mR\x1b>\x1b[?1036r\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=");
 }
 
 // A stop that happens gives the terminal back for the time being; the
@@ -344,12 +344,12 @@ TEST(TerminalSessionStop, StoppedTheTerminalIsGivenBackUntilTheContinue) {
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(same_modes(pty.modes(), before));
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b[0mR\x1b[?1036r");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=\x1b[0mR\x1b>\x1b[?1036r");
     kill(child, SIGCONT);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l");
+    EXPECT_EQ(pty.sent(), "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=");
 }
 
 // The terminal calls that fail, made to fail with EIO in a child.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -67,6 +68,37 @@ TEST(TerminalStdin, ReadsPastItsBufferAndKeepsEveryByteValue) {
     pipe.put(sent);
     pipe.close_write();
     EXPECT_EQ(read_all(reader), sent);
+}
+
+// Input shared with a following reader: what was not taken stays for it,
+// from a pipe and from a file alike.
+TEST(TerminalStdin, WhatIsNotTakenIsLeftForTheNextReader) {
+    const auto take_three = [](int fd) {
+        StdinReader reader(fd);
+        std::string got;
+        std::uint8_t byte = 0;
+        for (int i = 0; i < 3 && reader.next(byte) == StdinReader::Result::byte; ++i) got += static_cast<char>(byte);
+        reader.give_back_unread();
+        return got;
+    };
+    const auto rest = [](int fd) {
+        std::array<char, 64> buffer{};
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        return std::string(buffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
+    };
+    Pipe pipe;
+    pipe.put("abcdef");
+    pipe.close_write();
+    EXPECT_EQ(take_three(pipe.read_end), "abc");
+    EXPECT_EQ(rest(pipe.read_end), "def");
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = fileno(file);
+    ASSERT_EQ(write(fd, "uvwxyz", 6), 6);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    EXPECT_EQ(take_three(fd), "uvw");
+    EXPECT_EQ(rest(fd), "xyz");
+    std::fclose(file);
 }
 
 // Standard output may be a non-blocking pipe someone else made: a full

@@ -45,6 +45,9 @@ TEST(WindowsCells, CursorShapesAsCaretHeights) {
         {{12, 12}, {25, true}},       // monochrome underline
         {{4, 12}, {64, true}},
         {{0, 13}, {100, true}},
+        // Scan line 8 is past an 8-line cell: the cell is the monochrome one.
+        {{0, 8}, {64, true}},
+        {{4, 8}, {35, true}},
     };
     for (const ShapeCase& c : cases)
         EXPECT_EQ(cursor_info_for(c.shape), c.expected) << int(c.shape.start) << "-" << int(c.shape.end);

@@ -95,5 +95,23 @@ TEST_F(WindowsRun, CtrlBreakWhileTypingEndsWithBreakAndNoFile) {
     EXPECT_TRUE(console.arrivals.empty()) << "the key wait took its key";
 }
 
+// Redirected input shared with a following reader: what the program did
+// not take is left, from a file and from a pipe alike.
+TEST_F(WindowsRun, RedirectedInputNotTakenIsLeftForTheNextReader) {
+    std::string lines;
+    for (int k = 1; k <= 10; ++k) lines += "line " + std::to_string(k) + "\r";
+    for (bool file : {true, false}) {
+        SCOPED_TRACE(file ? "file" : "pipe");
+        process.stdin_console = false;
+        process.stdin_file = file;
+        process.stdin_bytes = lines + std::string(5000, 'r');
+        process.stdin_pos = 0;
+        files.files.clear();
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(process.stdin_pos, lines.size());
+        ASSERT_NE(announcement(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace quentora

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/terminal/standard_handles.h"
+#include "platform/terminal/terminal_capabilities.h"
 
 namespace quentora {
 
@@ -40,7 +41,7 @@ TerminalDisplay::TerminalDisplay(bool utf8)
     : fd_(open_display_terminal(own_fd_)),
       geometry_(geometry_for(fd_)),
       memory_(geometry_.width, geometry_.rows),
-      renderer_(utf8) {
+      renderer_(utf8, fd_ >= 0 && erases_in_background_colour(fd_)) {
     if (fd_ >= 0) terminal_resized();
 }
 

@@ -27,9 +27,13 @@ Typed named(NamedKey key, Modifiers mods) { return {named_key(key, mods), key, m
 struct Step {
     std::size_t length = 0;
     Typed typed{};
+    // The bytes taken open a sequence whose rest is dropped as it comes;
+    // it makes one unknown key once it ends (no key now).
+    KeyDecoder::Skip opens = KeyDecoder::Skip::none;
 };
 
 Step wait_for_more() { return {}; }
+Step opening(std::size_t length, KeyDecoder::Skip kind) { return {length, {}, kind}; }
 Step whole(std::size_t length, Typed typed) { return {length, typed}; }
 Step whole(std::size_t length, Key key) { return {length, plain(key)}; }
 
@@ -131,6 +135,24 @@ struct TrailedReport {
 
 constexpr std::array<TrailedReport, 1> trailed_reports{{{'M', 3}}};
 
+// st in normal keypad mode sends its editing keys as the terminal's own
+// editing commands; the parameters must match exactly. Its Ctrl-Delete,
+// a bare CSI M, is told from a mouse report by the bytes after it.
+struct ExactKey {
+    std::string_view body;
+    char final;
+    NamedKey key;
+    Modifiers mods;
+};
+
+constexpr std::array<ExactKey, 9> st_keys{{
+    {"4", 'h', NamedKey::insert, no_mods},  {"4", 'l', NamedKey::insert, shift_mod},
+    {"", 'L', NamedKey::insert, ctrl_mod},  {"", 'P', NamedKey::del, no_mods},
+    {"2", 'K', NamedKey::del, shift_mod},   {"", 'M', NamedKey::del, ctrl_mod},
+    {"", 'J', NamedKey::end, ctrl_mod},     {"", 'K', NamedKey::end, shift_mod},
+    {"2", 'J', NamedKey::home, shift_mod},
+}};
+
 // `CSI n~` (and rxvt's `n^`, `n$`, `n@`). 23 and 24 are Shift-F1/F2 on rxvt
 // but F11/F12 elsewhere; F11/F12 it is. 25 on are Shift-F3 on (rxvt, Linux).
 struct NumberedKey {
@@ -202,6 +224,8 @@ Typed numbered_key(const Params& params, char final) {
 }
 
 Typed csi_key(std::string_view body, char final) {
+    const auto same = [&](const ExactKey& e) { return e.body == body && e.final == final; };
+    if (const ExactKey* entry = find_entry(st_keys, same)) return named(entry->key, entry->mods);
     const std::optional<Params> params = parse_params(body);
     if (!params) return plain(unknown_key);
     if (const auto key = letter_key(csi_letter_keys, *params, final)) return *key;
@@ -226,9 +250,48 @@ bool is_final(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 bool is_csi_body(std::uint8_t c) { return is_parameter(c) || (c >= 0x20 && c <= 0x2F && c != '$'); }
 bool is_csi_final(std::uint8_t c) { return is_final(c) || c == '$'; }
 bool is_continuation(std::uint8_t c) { return (c & 0xC0) == 0x80; }
+bool is_string_start(std::uint8_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
-// No key's sequence comes near this; a longer one is cut here as one
-// unknown key, so a flood of parameter bytes is never held without end.
+// How many of `in` the rest of a skipped sequence takes, and whether it
+// ends there. A string ends at BEL or ST (ESC \), is cut by CAN or SUB,
+// and gives way to any other Esc, which starts a key of its own; an Esc at
+// the very end waits to see which.
+struct SkipEnd {
+    std::size_t length = 0;
+    bool ended = false;
+};
+
+SkipEnd skip_string(std::string_view in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::uint8_t c = at(in, i);
+        if (c == 0x07 || c == 0x18 || c == 0x1A) return {i + 1, true};
+        if (c != esc) continue;
+        if (i + 1 == in.size()) return {i, false};
+        return in[i + 1] == '\\' ? SkipEnd{i + 2, true} : SkipEnd{i, true};
+    }
+    return {in.size(), false};
+}
+
+// An over-long CSI or SS3 sequence runs on to its final byte, or stops at
+// a byte that cannot belong to it.
+SkipEnd skip_sequence(std::string_view in, bool (*is_body)(std::uint8_t), bool (*is_end)(std::uint8_t)) {
+    std::size_t i = 0;
+    while (i < in.size() && is_body(at(in, i))) ++i;
+    if (i == in.size()) return {i, false};
+    return {is_end(at(in, i)) ? i + 1 : i, true};
+}
+
+SkipEnd skip_rest(std::string_view in, KeyDecoder::Skip kind) {
+    switch (kind) {
+        case KeyDecoder::Skip::csi: return skip_sequence(in, is_csi_body, is_csi_final);
+        case KeyDecoder::Skip::ss3: return skip_sequence(in, is_parameter, is_final);
+        default: return skip_string(in);
+    }
+}
+
+// No key's sequence comes near this; a longer one is dropped from here on
+// as its bytes come, up to its final byte, and is one unknown key: a flood
+// of parameter bytes is never held, and none of it becomes typing.
 constexpr std::size_t max_sequence_length = 32;
 
 Step read_key(std::string_view in, const Context& cx, bool alt_allowed);
@@ -236,6 +299,7 @@ Step read_key(std::string_view in, const Context& cx, bool alt_allowed);
 Step with_alt(Step inner) {
     if (inner.length == 0) return inner;
     ++inner.length;
+    if (inner.opens != KeyDecoder::Skip::none) return inner;
     Typed& typed = inner.typed;
     if (typed.named) {
         typed.mods.alt = true;
@@ -265,11 +329,13 @@ Step read_linux_function_key(std::string_view in, const Context& cx) {
 }
 
 // A report with raw bytes after its final (at `final_at`, right after CSI)
-// is one unknown key, its bytes whatever they are.
+// is one unknown key, its bytes whatever they are. They come in the same
+// read as the final, so a final that ends what was read is a key.
 std::optional<Step> read_trailed_report(std::string_view in, const Context& cx, std::size_t final_at) {
     const TrailedReport* report =
         find_entry(trailed_reports, [&](const TrailedReport& r) { return r.final == in[final_at]; });
     if (final_at != 2 || !report) return std::nullopt;
+    if (in.size() == final_at + 1) return whole(final_at + 1, csi_key({}, in[final_at]));
     const std::size_t length = final_at + 1 + report->trailing;
     if (in.size() >= length) return whole(length, unknown_key);
     return cx.at_silence ? whole(in.size(), unknown_key) : wait_for_more();
@@ -279,7 +345,7 @@ Step read_csi(std::string_view in, const Context& cx, bool alt_allowed) {
     if (in.size() > 2 && in[2] == '[') return read_linux_function_key(in, cx);
     std::size_t i = 2;
     while (i < in.size() && i < max_sequence_length && is_csi_body(at(in, i))) ++i;
-    if (i == max_sequence_length) return whole(i, unknown_key);
+    if (i == max_sequence_length) return opening(i, KeyDecoder::Skip::csi);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
     if (i == in.size() || !is_csi_final(at(in, i))) return unfinished(in, i, alt_allowed);
     if (const std::optional<Step> report = read_trailed_report(in, cx, i)) return *report;
@@ -289,7 +355,7 @@ Step read_csi(std::string_view in, const Context& cx, bool alt_allowed) {
 Step read_ss3(std::string_view in, const Context& cx, bool alt_allowed) {
     std::size_t i = 2;
     while (i < in.size() && i < max_sequence_length && is_parameter(at(in, i))) ++i;
-    if (i == max_sequence_length) return whole(i, unknown_key);
+    if (i == max_sequence_length) return opening(i, KeyDecoder::Skip::ss3);
     if (i == in.size() && !cx.at_silence) return wait_for_more();
     if (i < in.size() && is_final(at(in, i))) return whole(i + 1, ss3_key(in.substr(2, i - 2), in[i]));
     return unfinished(in, i, alt_allowed);
@@ -301,6 +367,12 @@ Step read_escape(std::string_view in, const Context& cx, bool alt_allowed) {
     if (in.size() == 1) return cx.at_silence ? whole(1, ascii_key(esc)) : wait_for_more();
     if (in[1] == '[') return read_csi(in, cx, alt_allowed);
     if (in[1] == 'O') return read_ss3(in, cx, alt_allowed);
+    // OSC, DCS, APC, PM, SOS: answers and reports, never keys. Alone they
+    // are Alt with the key after Esc.
+    if (is_string_start(at(in, 1))) {
+        if (in.size() > 2) return opening(2, KeyDecoder::Skip::string);
+        if (!cx.at_silence) return wait_for_more();
+    }
     if (!alt_allowed) return whole(1, ascii_key(esc));
     return with_alt(read_key(in.substr(1), cx, false));
 }
@@ -381,13 +453,25 @@ void KeyDecoder::expire(KeyTime now) {
     if (pending() && now >= last_byte_ + escape_delay) decode_held(true);
 }
 
+// A skipped sequence that silence cuts short ends there, an Esc held at
+// its end included: a lost terminator is no Esc key.
 void KeyDecoder::decode_held(bool at_silence) {
     const Context cx{erase_, utf8_, at_silence};
     std::string_view rest = held_;
-    while (!rest.empty()) {
+    while (skip_ != Skip::none || !rest.empty()) {
+        if (skip_ != Skip::none) {
+            const SkipEnd end = skip_rest(rest, skip_);
+            const bool ended = end.ended || at_silence;
+            rest.remove_prefix(ended && !end.ended ? rest.size() : end.length);
+            if (!ended) break;
+            ready_.push_back(unknown_key);
+            skip_ = Skip::none;
+            continue;
+        }
         const Step step = read_key(rest, cx, true);
         if (step.length == 0) break;
-        ready_.push_back(step.typed.key);
+        if (step.opens != Skip::none) skip_ = step.opens;
+        else ready_.push_back(step.typed.key);
         rest.remove_prefix(step.length);
     }
     held_.erase(0, held_.size() - rest.size());

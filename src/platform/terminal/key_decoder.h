@@ -26,6 +26,11 @@ inline constexpr std::chrono::milliseconds escape_delay{100};
 
 class KeyDecoder {
 public:
+    // A sequence being dropped as its bytes come: a CSI or SS3 sequence
+    // longer than any key's, or a string (OSC, DCS, APC, PM, SOS) of any
+    // length; it ends as one unknown key.
+    enum class Skip : std::uint8_t { none, csi, ss3, string };
+
     // `erase` is the terminal's erase byte (termios VERASE), Backspace too;
     // 0 (the disabled value) and Esc are ignored.
     // `utf8`: typed characters outside ASCII arrive as UTF-8; otherwise
@@ -39,7 +44,7 @@ public:
     std::optional<Key> next();
     // Bytes are held that could still grow into a longer key (a lone Esc,
     // half a sequence or half a UTF-8 character).
-    bool pending() const { return !held_.empty(); }
+    bool pending() const { return !held_.empty() || skip_ != Skip::none; }
     // When the held bytes are decided unless another byte comes first:
     // escape_delay after the last byte. Waking early changes nothing.
     std::optional<KeyTime> deadline() const;
@@ -54,6 +59,7 @@ private:
     std::uint8_t erase_;
     bool utf8_;
     std::string held_;       // bytes not yet making a whole key
+    Skip skip_ = Skip::none;
     KeyTime last_byte_{};    // when the last of them came
     std::deque<Key> ready_;  // decoded, not yet taken
 };

@@ -87,18 +87,19 @@ std::string cursor_move(int from_row, int from_col, int to_row, int to_col) {
     return shorter(cup, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
 }
 
-// Cursor shape parameters (CSI Ps SP q); hidden keeps the shape.
+// Cursor shape parameters (CSI Ps SP q), blinking as the PC's cursor does;
+// hidden keeps the shape.
 int shape_param(CursorStyle style) {
     switch (style) {
-        case CursorStyle::underline: return 4;
-        case CursorStyle::block: return 2;
+        case CursorStyle::underline: return 3;
+        case CursorStyle::block: return 1;
         default: return 0;
     }
 }
 
 }  // namespace
 
-Renderer::Renderer(bool utf8) {
+Renderer::Renderer(bool utf8, bool bce) : bce_(bce) {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
         std::string bytes(1, cp437_ascii(byte));
@@ -134,6 +135,7 @@ void Renderer::release(std::string& out) {
 }
 
 void Renderer::render(const VideoMemory& video, const CursorState& cursor, std::string& out) {
+    follow_cursor(video, cursor);
     fit_picture(video, out);
     if (cursor.style == CursorStyle::hidden && visible_ != 0) {
         out += "\x1b[?25l";
@@ -147,9 +149,27 @@ void Renderer::paint(const VideoMemory& video, std::string& out) {
     fit_picture(video, out);
     if (source_ == &video) follow_scrolls(video, out);
     for (int row = 0; row < rows_; ++row)
-        if (source_ != &video || video.row_stamp(row) > seen_stamp_) paint_row(video, row, out);
+        if (source_ != &video || video.row_stamp(row + top_) > seen_stamp_) paint_row(video, row, out);
     source_ = &video;
     seen_stamp_ = video.stamp();
+}
+
+// A terminal smaller than the display shows the part that holds the
+// cursor: the rows follow it as little as they must, so the rows above it
+// (its prompt) stay in view; the columns start at the left edge whenever
+// the cursor is within reach of it. A move of the part repaints it all.
+void Renderer::follow_cursor(const VideoMemory& video, const CursorState& cursor) {
+    const int cols = std::min(term_cols_ > 0 ? term_cols_ : video.width(), video.width());
+    const int rows = std::min(term_rows_ > 0 ? term_rows_ : video.rows(), video.rows());
+    const int row = std::clamp(cursor.row, 0, video.rows() - 1);
+    const int col = std::clamp(cursor.col, 0, video.width() - 1);
+    int top = std::clamp(top_, row - rows + 1, row);
+    const int left = col < cols ? 0 : col - cols + 1;
+    top = std::clamp(top, 0, video.rows() - rows);
+    if (top == top_ && left == left_) return;
+    top_ = top;
+    left_ = left;
+    valid_ = false;
 }
 
 // The picture covers only where terminal and display overlap: beyond the
@@ -157,13 +177,17 @@ void Renderer::paint(const VideoMemory& video, std::string& out) {
 void Renderer::fit_picture(const VideoMemory& video, std::string& out) {
     const int cols = std::min(term_cols_ > 0 ? term_cols_ : video.width(), video.width());
     const int rows = std::min(term_rows_ > 0 ? term_rows_ : video.rows(), video.rows());
+    top_ = std::clamp(top_, 0, video.rows() - rows);
+    left_ = std::clamp(left_, 0, video.width() - cols);
     if (valid_ && cols == cols_ && rows == rows_) return;
     clear_terminal(cols, rows, out);
     wider_ = term_cols_ > video.width();
     source_ = nullptr;
 }
 
-// Relies on background colour erase: the clear leaves blanks in grey on black.
+// The clear leaves blanks in grey on black: erased so where the terminal
+// erases in the current background colour, written over the display's
+// part where it does not.
 void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     out += full_sgr(cleared.attr) + "\x1b[H\x1b[2J";
     cols_ = cols;
@@ -175,6 +199,14 @@ void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     shape_ = -1;
     visible_ = -1;
     valid_ = true;
+    if (!bce_) write_blank_rows(0, rows - 1, out);
+}
+
+// Blanks in the current colours over whole rows of the picture, written.
+void Renderer::write_blank_rows(int top, int bottom, std::string& out) {
+    for (int row = top; row <= bottom; ++row)
+        out += absolute_move(row, 0) + std::string(static_cast<std::size_t>(cols_), ' ');
+    cur_row_ = cur_col_ = -1;
 }
 
 void Renderer::follow_scrolls(const VideoMemory& video, std::string& out) {
@@ -188,9 +220,9 @@ void Renderer::follow_scrolls(const VideoMemory& video, std::string& out) {
 // to match. The rows that come in are blanks in the current colours, which
 // beyond the display must be those of the clear.
 void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
-    const int top = scroll.top, bottom = std::min(scroll.bottom, rows_ - 1);
+    const int top = std::max(scroll.top - top_, 0), bottom = std::min(scroll.bottom - top_, rows_ - 1);
     const int lines = scroll.lines;
-    if (top + lines > bottom) return;
+    if (top + lines > bottom || scroll.top + lines > scroll.bottom) return;
     // Only the background shows on the blanks: change nothing else.
     const int fill = attr_ < 0 ? scroll.fill_attr : (attr_ & ~0x70) | (scroll.fill_attr & 0x70);
     if (wider_ && background(fill) != background(cleared.attr)) return;
@@ -209,10 +241,11 @@ void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
     const auto row_start = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * cols_; };
     std::copy(row_start(top + lines), row_start(bottom + 1), row_start(top));
     std::fill(row_start(bottom + 1 - lines), row_start(bottom + 1), Cell{' ', static_cast<std::uint8_t>(attr_)});
+    if (!bce_) write_blank_rows(bottom + 1 - lines, bottom, out);
 }
 
 void Renderer::paint_row(const VideoMemory& video, int row, std::string& out) {
-    const Cell* want = video.row_cells(row);
+    const Cell* want = target_row(video, row);
     if (std::equal(want, want + cols_, &shown(row, 0))) return;
     const int tail = blank_tail(video, row);
     for (int col = 0; col < cols_; ++col) {
@@ -239,14 +272,15 @@ int Renderer::blank_tail(const VideoMemory& video, int row) const {
 }
 
 // The rest of the row is to hold only blanks on one background: erase to
-// the end of the line when that is shorter than writing the blanks. Beyond
-// the display the erase must leave the blanks of the clear.
+// the end of the line when that is shorter than writing the blanks and the
+// erase takes the background colour. Beyond the display the erase must
+// leave the blanks of the clear.
 bool Renderer::erase_tail(const VideoMemory& video, int row, int col, std::string& out) {
     const Cell blank = target(video, row, col);
     int differing = 0;
     for (int c = col; c < cols_; ++c) differing += looks_same(shown(row, c), target(video, row, c)) ? 0 : 1;
     constexpr int erase_bytes = 3;
-    if (differing <= erase_bytes) return false;
+    if (!bce_ || differing <= erase_bytes) return false;
     if (wider_ && background(blank.attr) != background(cleared.attr)) return false;
     move_to(video, row, col, out);
     if (!fits(blank, attr_)) set_attr(blank.attr, out);
@@ -316,7 +350,7 @@ void Renderer::place_cursor(const VideoMemory& video, const CursorState& cursor,
     if (cursor.style == CursorStyle::hidden) return;
     const int last_row = std::max(std::min(rows_, video.rows()), 1) - 1;
     const int last_col = std::max(std::min(cols_, video.width()), 1) - 1;
-    move_to(video, std::clamp(cursor.row, 0, last_row), std::clamp(cursor.col, 0, last_col), out);
+    move_to(video, std::clamp(cursor.row - top_, 0, last_row), std::clamp(cursor.col - left_, 0, last_col), out);
     const int shape = shape_param(cursor.style);
     if (shape != shape_) {
         out += "\x1b[" + std::to_string(shape) + " q";

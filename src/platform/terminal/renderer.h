@@ -26,7 +26,9 @@ struct CursorState {
 class Renderer {
 public:
     // `utf8`: glyphs go out as UTF-8; otherwise as ASCII stand-ins.
-    explicit Renderer(bool utf8);
+    // `bce`: the terminal erases and scrolls in the current background
+    // colour; otherwise those blanks take its own, and blanks are written.
+    explicit Renderer(bool utf8, bool bce = true);
 
     // The terminal's real size; cells beyond it are not sent. A size of 0
     // (not known) makes the terminal as large as the display. A change of
@@ -38,6 +40,13 @@ public:
     void render(const VideoMemory& video, const CursorState& cursor, std::string& out);
     // Only the cells: the cursor is left as it is, shown or hidden.
     void paint(const VideoMemory& video, std::string& out);
+    // The display cell at the terminal's top left: not the display's own
+    // when the terminal is smaller and the cursor stands beyond it.
+    struct Origin {
+        int row = 0;
+        int col = 0;
+    };
+    Origin origin() const { return {top_, left_}; }
     // Appends what gives the terminal back: default colours, cursor shown
     // in its default style. What is on the display stays.
     void release(std::string& out);
@@ -52,7 +61,10 @@ private:
         std::uint8_t size = 0;
     };
 
-    Cell target(const VideoMemory& video, int row, int col) const { return video.row_cells(row)[col]; }
+    // The display cell shown at (row, col) of the picture.
+    const Cell* target_row(const VideoMemory& video, int row) const { return video.row_cells(row + top_) + left_; }
+    Cell target(const VideoMemory& video, int row, int col) const { return target_row(video, row)[col]; }
+    void follow_cursor(const VideoMemory& video, const CursorState& cursor);
     Cell& shown(int row, int col) { return shown_[row * cols_ + col]; }
     void fit_picture(const VideoMemory& video, std::string& out);
     void clear_terminal(int cols, int rows, std::string& out);
@@ -68,13 +80,18 @@ private:
     void write_cell(int row, int col, Cell cell, std::string& out);
     void place_cursor(const VideoMemory& video, const CursorState& cursor, std::string& out);
 
+    void write_blank_rows(int top, int bottom, std::string& out);
+
     std::array<Glyph, 256> glyphs_;  // what each byte is sent as
+    bool bce_;
     int term_cols_ = 0;  // 0: not known, take the display's
     int term_rows_ = 0;
     bool valid_ = false;       // shown_ reflects the terminal
     std::vector<Cell> shown_;  // what the terminal shows where it overlaps the display
     int cols_ = 0;             // geometry of shown_
     int rows_ = 0;
+    int top_ = 0;              // display row and column at the picture's top left
+    int left_ = 0;
     bool wider_ = false;       // the terminal has columns beyond the display
     const VideoMemory* source_ = nullptr;  // the video memory of the last frame
     std::uint64_t seen_stamp_ = 0;         // its change stamp then

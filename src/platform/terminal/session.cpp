@@ -23,9 +23,12 @@ namespace {
 // eighth bit set; the setting the user had is saved first and put back last.
 // The cursor keys go to normal mode too, in case another program left them
 // in application mode: plain arrows then come as CSI, and the SS3 forms
-// that PuTTY sends stay Ctrl arrows.
-constexpr std::string_view key_modes_on = "\x1b[?1036s\x1b[?1036h\x1b[?1l";
-constexpr std::string_view meta_escape_restore = "\x1b[?1036r";
+// that PuTTY sends stay Ctrl arrows. The keypad goes to application mode:
+// its Enter then comes as SS3 M, not as the LF of Ctrl-J (tmux, alacritty),
+// and st sends its editing keys in the forms other terminals use. Shells
+// expect the keypad in normal mode: it goes back so, first.
+constexpr std::string_view key_modes_on = "\x1b[?1036s\x1b[?1036h\x1b[?1l\x1b=";
+constexpr std::string_view key_modes_restore = "\x1b>\x1b[?1036r";
 
 // Raw mode: every key arrives as its bytes, one read at a time: no line
 // editing, no echo, no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\ are keys), no
@@ -129,13 +132,13 @@ void write_within_a_second(int fd, std::string_view bytes) {
 }
 
 void restore_terminal() {
-    std::array<char, restore_capacity + meta_escape_restore.size()> out{};
+    std::array<char, restore_capacity + key_modes_restore.size()> out{};
     std::size_t size = state.display_restore_size;
     std::memcpy(out.data(), state.display_restore.data(), size);
     if (state.meta_on) {
         state.meta_on = 0;
-        std::memcpy(out.data() + size, meta_escape_restore.data(), meta_escape_restore.size());
-        size += meta_escape_restore.size();
+        std::memcpy(out.data() + size, key_modes_restore.data(), key_modes_restore.size());
+        size += key_modes_restore.size();
     }
     write_within_a_second(state.display_fd, {out.data(), size});
     if (state.modes_saved) set_modes(state.saved, false);
@@ -379,7 +382,7 @@ void TerminalSession::give_back(std::string_view farewell) {
     std::string out(farewell);
     if (state.meta_on) {
         state.meta_on = 0;
-        out += meta_escape_restore;
+        out += key_modes_restore;
     }
     if (state.display_fd >= 0) write_all(state.display_fd, out);
     if (state.modes_saved) set_modes(state.saved, false);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "platform/terminal/standard_handles.h"
 
@@ -13,13 +14,20 @@ namespace {
 constexpr std::size_t stdout_block = 4096;
 }
 
+StdinReader::StdinReader(int fd)
+    : fd_(fd), block_(::lseek(fd, 0, SEEK_CUR) >= 0 ? std::tuple_size_v<decltype(buffer_)> : 1) {}
+
+void StdinReader::give_back_unread() {
+    if (pos_ < size_ && ::lseek(fd_, -static_cast<off_t>(size_ - pos_), SEEK_CUR) >= 0) pos_ = size_;
+}
+
 StdinReader::Result StdinReader::next(std::uint8_t& byte) {
     while (pos_ == size_) {
         pollfd ready{fd_, POLLIN, 0};
         const int answer = poll(&ready, 1, 0);
         if (answer == 0) return Result::not_yet;
         if (answer < 0 && errno == EINTR) continue;
-        const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t count = read(fd_, buffer_.data(), block_);
         if (count > 0) {
             pos_ = 0;
             size_ = static_cast<std::size_t>(count);

@@ -10,18 +10,24 @@
 
 namespace quentora {
 
+// What the program does not take is left for whoever reads the input
+// next: a file is read in blocks and the part not taken is given back by
+// moving the file's position back; anything else is read a byte at a time.
 class StdinReader {
 public:
-    explicit StdinReader(int fd) : fd_(fd) {}
+    explicit StdinReader(int fd);
     enum class Result { byte, end, not_yet };
     // The next byte; `end` at the end of the input, `not_yet` when a read
     // now would have to wait.
     Result next(std::uint8_t& byte);
     // Bytes are read and not yet taken: the next call needs no read.
     bool has_buffered() const { return pos_ < size_; }
+    // Leaves the bytes read and not taken to the next reader of the input.
+    void give_back_unread();
 
 private:
     int fd_;
+    std::size_t block_;  // bytes a read asks for
     std::array<std::uint8_t, 4096> buffer_{};
     std::size_t pos_ = 0;
     std::size_t size_ = 0;

@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/terminal/standard_handles.h"
@@ -36,6 +38,10 @@ bool locale_is_utf8() {
 }
 
 constexpr Key ctrl_break{0, 0};
+// Bytes of redirected input taken between two looks at the display and the break.
+constexpr std::size_t stdin_show_every = 4096;
+// Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
+constexpr std::uint8_t break_byte = 0x03;
 // Where a report says the program image was loaded; any fixed paragraph.
 constexpr std::uint16_t program_segment = 0x0C5A;
 
@@ -51,7 +57,8 @@ TerminalPlatform::TerminalPlatform()
       session_(keyboard_.fd() >= 0 ? keyboard_.fd() : display_.fd(), display_.fd(),
                Renderer::restore_sequence()),
       stdin_(STDIN_FILENO),
-      stdout_(STDOUT_FILENO) {
+      stdout_(STDOUT_FILENO),
+      display_keys_(keyboard_.fd() < 0 && display_.fd() >= 0) {
     TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
 }
 
@@ -74,8 +81,9 @@ void TerminalPlatform::set_cursor_position(std::uint8_t row, std::uint8_t col) {
 
 // ---- waiting ----
 
-TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms) {
-    std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{session_.wake_fd(), POLLIN, 0}};
+TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms, int also_fd) {
+    std::array<pollfd, 3> fds{pollfd{fd, POLLIN, 0}, pollfd{session_.wake_fd(), POLLIN, 0},
+                              pollfd{also_fd, POLLIN, 0}};
     const int answer = poll(fds.data(), fds.size(), timeout_ms);
     if (answer == 0) return Wake::timeout;
     if (fds[1].revents != 0) session_.drain_wake();
@@ -139,21 +147,52 @@ void TerminalPlatform::flush_keyboard() {
 // device are redirection.
 bool TerminalPlatform::handle_is_console(int handle) { return is_terminal(handle); }
 
-// The display is brought up to date before every block is read, so it
-// stays current however long the input runs without a pause.
+// The display is brought up to date every block's worth of input and
+// before every wait, so it stays current however long the input runs
+// without a pause. Input that keeps the program waiting must not keep the
+// user from breaking off: the break key typed on the display's terminal,
+// or SIGINT, is read as the break byte of redirected input.
 bool TerminalPlatform::read_stdin(std::uint8_t& byte) {
+    const auto show_or_break = [&] {
+        stdin_unshown_ = 0;
+        display_.render();
+        if (!break_asked()) return false;
+        byte = break_byte;
+        return true;
+    };
     for (;;) {
-        if (!stdin_.has_buffered()) display_.render();
+        if (!stdin_.has_buffered() && stdin_unshown_ >= stdin_show_every && show_or_break()) return true;
         switch (stdin_.next(byte)) {
             case StdinReader::Result::byte:
+                ++stdin_unshown_;
                 return true;
             case StdinReader::Result::end:
                 return false;
             case StdinReader::Result::not_yet:
-                wait_for(STDIN_FILENO, -1);
+                if (show_or_break()) return true;
+                wait_for(STDIN_FILENO, -1, display_keys_ ? display_.fd() : -1);
                 break;
         }
     }
+}
+
+// With the keys redirected the keyboard holds only the breaks that SIGINT
+// brought. The display's terminal is raw meanwhile, so its break key comes
+// as a byte; what else is typed there is no one's input and goes.
+bool TerminalPlatform::break_asked() {
+    take_signals();
+    bool asked = keyboard_.pop().has_value();
+    pollfd typed{display_.fd(), POLLIN, 0};
+    while (display_keys_ && poll(&typed, 1, 0) > 0) {
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t count = read(display_.fd(), bytes.data(), bytes.size());
+        if (count <= 0) {
+            display_keys_ = count < 0 && (errno == EINTR || errno == EAGAIN);
+            break;
+        }
+        asked = asked || std::find(bytes.begin(), bytes.begin() + count, break_byte) != bytes.begin() + count;
+    }
+    return asked;
 }
 
 void TerminalPlatform::write_stdout(std::uint8_t byte) {
@@ -187,6 +226,7 @@ void TerminalPlatform::end_as_hung_up() {
 }
 
 void TerminalPlatform::exit_to_system(std::uint8_t) {
+    stdin_.give_back_unread();
     stdout_.flush();
     take_signals();
     session_.give_back(display_.last_frame());

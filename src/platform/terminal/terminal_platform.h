@@ -3,6 +3,7 @@
 // standard input in raw mode, files are POSIX files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,8 +76,12 @@ public:
 
 private:
     enum class Wake { input, signal, timeout };
-    // Waits for `fd` to become readable, a signal, or `timeout_ms` (-1: no limit).
-    Wake wait_for(int fd, int timeout_ms);
+    // Waits for `fd` (or `also_fd`) to become readable, a signal, or
+    // `timeout_ms` (-1: no limit).
+    Wake wait_for(int fd, int timeout_ms, int also_fd = -1);
+    // With the keys redirected: the break key was typed on the display's
+    // terminal, or SIGINT came, since the last look.
+    bool break_asked();
     // Acts on the signals that arrived: the break key, a resize, a return
     // from the background.
     void take_signals();
@@ -94,6 +99,8 @@ private:
     StdoutWriter stdout_;
     PosixFiles files_;
     bool break_checking_ = false;
+    bool display_keys_;  // keys typed on the display's terminal can be read
+    std::size_t stdin_unshown_ = SIZE_MAX;  // input bytes taken since the display was last shown
 };
 
 }  // namespace quentora

@@ -55,6 +55,10 @@ public:
     virtual bool is_console(int handle) = 0;
     // Waits for bytes of standard input; 0 at its end or on a failure.
     virtual std::size_t read_stdin(std::uint8_t* data, std::size_t count) = 0;
+    // Standard input is a disk file, whose position can be moved back.
+    virtual bool stdin_is_file() = 0;
+    // Moves standard input's position back by `count` bytes; false when it cannot.
+    virtual bool unread_stdin(std::size_t count) = 0;
     // Writes bytes to standard output when it is not the console.
     virtual void write_stdout(const std::uint8_t* data, std::size_t count) = 0;
     // NAME=value strings, UTF-8.

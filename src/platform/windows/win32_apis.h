@@ -56,6 +56,8 @@ class Win32Process final : public ProcessApi {
 public:
     bool is_console(int handle) override;
     std::size_t read_stdin(std::uint8_t* data, std::size_t count) override;
+    bool stdin_is_file() override;
+    bool unread_stdin(std::size_t count) override;
     void write_stdout(const std::uint8_t* data, std::size_t count) override;
     std::vector<std::string> environment() override;
 };

@@ -20,6 +20,14 @@ std::size_t Win32Process::read_stdin(std::uint8_t* data, std::size_t count) {
     return got;
 }
 
+bool Win32Process::stdin_is_file() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK; }
+
+bool Win32Process::unread_stdin(std::size_t count) {
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(count);
+    return SetFilePointerEx(GetStdHandle(STD_INPUT_HANDLE), back, nullptr, FILE_CURRENT) != FALSE;
+}
+
 // Failures (a closed pipe, a full disk) are not reported.
 void Win32Process::write_stdout(const std::uint8_t* data, std::size_t count) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);

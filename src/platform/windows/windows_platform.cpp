@@ -68,10 +68,14 @@ void WindowsPlatform::flush_keyboard() {
     keyboard_.discard_typed_ahead();
 }
 
+// What the program does not take is left for whoever reads the input
+// next: a file is read in blocks, and the part not taken given back at the
+// end by moving its position back; anything else is read a byte at a time.
 bool WindowsPlatform::read_stdin(std::uint8_t& byte) {
     if (stdin_pos_ == stdin_buffer_.size()) {
         show();
-        stdin_buffer_.resize(stream_block);
+        if (!stdin_block_) stdin_block_ = process_.stdin_is_file() ? stream_block : 1;
+        stdin_buffer_.resize(stdin_block_);
         stdin_buffer_.resize(process_.read_stdin(stdin_buffer_.data(), stdin_buffer_.size()));
         stdin_pos_ = 0;
         if (stdin_buffer_.empty()) return false;
@@ -116,6 +120,10 @@ void WindowsPlatform::give_back() {
     keyboard_.give_back();
 }
 
-void WindowsPlatform::exit_to_system(std::uint8_t) { give_back(); }
+void WindowsPlatform::exit_to_system(std::uint8_t) {
+    if (stdin_pos_ < stdin_buffer_.size() && process_.unread_stdin(stdin_buffer_.size() - stdin_pos_))
+        stdin_pos_ = stdin_buffer_.size();
+    give_back();
+}
 
 }  // namespace quentora

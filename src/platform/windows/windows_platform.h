@@ -94,6 +94,7 @@ private:
     bool stdout_console_;
     std::vector<std::uint8_t> stdin_buffer_;
     std::size_t stdin_pos_ = 0;
+    std::size_t stdin_block_ = 0;  // bytes a read of standard input asks for; 0 until the first
     std::vector<std::uint8_t> stdout_buffer_;
     bool break_checking_ = false;
     bool given_back_ = false;

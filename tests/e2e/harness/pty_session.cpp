@@ -183,7 +183,9 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
         ssize_t n;
         while ((n = read(master_, buf, sizeof buf)) > 0) {
             raw_.append(buf, static_cast<size_t>(n));
-            vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            const std::string fed = without_bce_ ? without_bce_->translate({buf, static_cast<size_t>(n)})
+                                                 : std::string(buf, static_cast<size_t>(n));
+            vterm_input_write(vt_, fed.data(), fed.size());
             got = true;
         }
         vterm_screen_flush_damage(screen_);
@@ -348,6 +350,12 @@ termios PtySession::termios_now() const {
     termios t{};
     tcgetattr(slave_, &t);
     return t;
+}
+
+bool PtySession::application_keypad() const {
+    const std::size_t on = raw_.rfind("\x1b=");
+    const std::size_t off = raw_.rfind("\x1b>");
+    return on != std::string::npos && (off == std::string::npos || on > off);
 }
 
 std::string PtySession::unread_input() {

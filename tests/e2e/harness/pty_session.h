@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "harness/child_process.h"
+#include "support/without_bce.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -37,6 +39,10 @@ public:
     ~PtySession();  // kills the child if it still runs
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
+
+    // From now on the terminal erases and scrolls in its default background,
+    // not the current one, as GNU screen does by default.
+    void without_background_colour_erase() { without_bce_.emplace(); }
 
     // ---- input ----
     void type(std::string_view bytes);  // raw bytes, e.g. "\x1b[D" for Left
@@ -81,6 +87,9 @@ public:
     // The cursor's look as libvterm keeps it (VTERM_PROP_CURSORSHAPE_*, blinking).
     std::pair<int, bool> cursor_look() const { return {cursor_shape_, cursor_blink_}; }
     bool alternate_screen_seen() const { return altscreen_seen_; }
+    // The keypad mode the output asked for last: application (ESC =) or,
+    // also when it never asked, normal (ESC >).
+    bool application_keypad() const;
     int bells() const { return bells_; }
     const std::string& output() const { return raw_; }  // every byte read so far
     std::string dump() const;
@@ -117,6 +126,7 @@ private:
     bool altscreen_seen_ = false;
     int bells_ = 0;
     std::string raw_;
+    std::optional<quentora::test::WithoutBce> without_bce_;
     std::chrono::steady_clock::time_point last_output_;
 };
 

@@ -205,6 +205,24 @@ TEST_F(WineE2e, RedirectedInputGivesTheLinesWithoutTheKeyboard) {
     EXPECT_TRUE(screen_shows(t, "from a file"));
 }
 
+// Input shared with a following reader keeps what the program did not take,
+// from a file and from a pipe.
+TEST_F(WineE2e, RedirectedInputNotTakenIsLeftForTheNextReader) {
+    write_file("in.txt", "one\r\r\r\r\r\r\r\r\rten\rthe rest\n");
+    for (const char* feed : {"< in.txt", "cat in.txt |"}) {
+        std::filesystem::remove("mql.txt");
+        std::filesystem::remove("rest.txt");
+        Command c = wine_command();
+        const std::string run = "(\"$0\" \"$@\" > out.txt; cat > rest.txt)";
+        c.args.insert(c.args.begin(), {"-c", std::string(feed).starts_with("<") ? run + " " + feed : feed + (" " + run),
+                                       c.program});
+        c.program = "/bin/sh";
+        EXPECT_EQ(run_plain(c, 30s).shell(), 0) << feed;
+        EXPECT_EQ(read_file("rest.txt"), "the rest\n") << feed;
+        EXPECT_EQ(announcement(), records({"one", "", "", "", "", "", "", "", "", "ten"})) << feed;
+    }
+}
+
 // No terminal at all: wine makes no console, standard input and output are
 // files; NO87 is found whatever the case of its name, as Windows matches.
 TEST_F(WineE2e, NoConsoleAtAllReadsAndWritesTheStandardHandles) {
