@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -81,11 +82,51 @@ std::string horizontal_move(int from, int to) {
 }
 
 // The cheapest move sequence; from an unknown position only CUP is safe.
-std::string cursor_move(int from_row, int from_col, int to_row, int to_col) {
+// With its wrap pending the cursor still stands on the row it wrote the
+// last column of (`wrap_row`), and a carriage return takes it to its start.
+std::string cursor_move(int from_row, int from_col, int wrap_row, int to_row, int to_col) {
     const std::string cup = absolute_move(to_row, to_col);
-    if (from_row < 0 || from_col < 0) return cup;
-    return shorter(cup, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
+    if (from_row >= 0 && from_col >= 0)
+        return shorter(cup, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
+    if (wrap_row < 0) return cup;
+    std::string from_start = "\r";
+    from_start += vertical_move(wrap_row, to_row);
+    if (to_col != 0) from_start += csi_count(to_col, 'C');
+    return shorter(cup, from_start);
 }
+
+// The first column from `col` on where the two rows differ; `end` when
+// none does. Four cells are compared at a time.
+int next_difference(const Cell* a, const Cell* b, int col, int end) {
+    static_assert(sizeof(Cell) == 2);
+    for (; col + 4 <= end; col += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + col, sizeof x);
+        std::memcpy(&y, b + col, sizeof y);
+        if (x != y) break;
+    }
+    while (col < end && a[col] == b[col]) ++col;
+    return col;
+}
+
+constexpr GlyphTable glyph_table(bool utf8) {
+    GlyphTable table{};
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        Glyph& glyph = table[code];
+        if (utf8) {
+            const Utf8 u = utf8_of(cp437_to_unicode(byte));
+            glyph.bytes = u.bytes;
+            glyph.size = u.size;
+        } else {
+            glyph.bytes[0] = cp437_ascii(byte);
+            glyph.size = 1;
+        }
+    }
+    return table;
+}
+constexpr GlyphTable utf8_glyphs = glyph_table(true);
+constexpr GlyphTable ascii_glyphs = glyph_table(false);
 
 // Cursor shape parameters (CSI Ps SP q); hidden keeps the shape.
 int shape_param(CursorStyle style) {
@@ -98,19 +139,7 @@ int shape_param(CursorStyle style) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8) {
-    for (int code = 0; code < 256; ++code) {
-        const auto byte = static_cast<std::uint8_t>(code);
-        std::string bytes(1, cp437_ascii(byte));
-        if (utf8) {
-            bytes.clear();
-            append_utf8(bytes, cp437_to_unicode(byte));
-        }
-        Glyph& glyph = glyphs_[code];
-        glyph.size = static_cast<std::uint8_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
-    }
-}
+Renderer::Renderer(bool utf8) : glyphs_(utf8 ? &utf8_glyphs : &ascii_glyphs) {}
 
 void Renderer::set_terminal_size(int cols, int rows) {
     cols = std::max(cols, 0);
@@ -128,6 +157,7 @@ std::string Renderer::restore_sequence() { return "\x1b" "7\x1b[r\x1b" "8\x1b[0m
 
 void Renderer::release(std::string& out) {
     out += restore_sequence();
+    region_set_ = false;
     attr_ = -1;
     shape_ = 0;
     visible_ = 1;
@@ -145,9 +175,13 @@ void Renderer::render(const VideoMemory& video, const CursorState& cursor, std::
 
 void Renderer::paint(const VideoMemory& video, std::string& out) {
     fit_picture(video, out);
-    if (source_ == &video) follow_scrolls(video, out);
-    for (int row = 0; row < rows_; ++row)
-        if (source_ != &video || video.row_stamp(row) > seen_stamp_) paint_row(video, row, out);
+    const bool follows = source_ == &video;
+    if (follows) follow_scrolls(video, out);
+    for (int row = 0; row < rows_; ++row) {
+        if (follows && video.row_stamp(row) <= seen_stamp_) continue;
+        const VideoMemory::Span span = follows ? video.changed_span(row, seen_stamp_) : VideoMemory::Span{0, cols_};
+        paint_row(video.row_cells(row), row, span.first, std::min(span.end, cols_), out);
+    }
     source_ = &video;
     seen_stamp_ = video.stamp();
 }
@@ -164,7 +198,10 @@ void Renderer::fit_picture(const VideoMemory& video, std::string& out) {
 }
 
 // Relies on background colour erase: the clear leaves blanks in grey on black.
+// A scroll region the program set goes first: the picture starts afresh.
 void Renderer::clear_terminal(int cols, int rows, std::string& out) {
+    if (region_set_) out += "\x1b[r";
+    region_set_ = false;
     out += full_sgr(cleared.attr) + "\x1b[H\x1b[2J";
     cols_ = cols;
     rows_ = rows;
@@ -172,6 +209,7 @@ void Renderer::clear_terminal(int cols, int rows, std::string& out) {
     attr_ = cleared.attr;
     cur_row_ = 0;
     cur_col_ = 0;
+    wrap_row_ = -1;
     shape_ = -1;
     visible_ = -1;
     valid_ = true;
@@ -179,59 +217,77 @@ void Renderer::clear_terminal(int cols, int rows, std::string& out) {
 
 void Renderer::follow_scrolls(const VideoMemory& video, std::string& out) {
     const int count = video.scroll_count();
-    for (int n = std::max(0, count - VideoMemory::kept_scrolls); n < count; ++n)
-        if (video.scroll(n).stamp > seen_stamp_) scroll_terminal(video.scroll(n), out);
+    int first = std::max(0, count - VideoMemory::kept_scrolls);
+    while (first < count && video.scroll(first).stamp <= seen_stamp_) ++first;
+    for (int n = first; n < count; ++n) scroll_terminal(video, video.scroll(n), count - first == 1, out);
 }
 
 // Scrolls the rows on the terminal as video memory scrolled them, within a
 // scroll region unless they are the whole terminal, and shifts the picture
 // to match. The rows that come in are blanks in the current colours, which
-// beyond the display must be those of the clear.
-void Renderer::scroll_terminal(const RowScroll& scroll, std::string& out) {
+// beyond the display must be those of the clear. With `paint_first` (the
+// only scroll since the last frame) the bottom row first gets what it held
+// when the scroll came, typically the character typed into its last column,
+// so that the line feed of the scroll also takes the cursor on.
+void Renderer::scroll_terminal(const VideoMemory& video, const RowScroll& scroll, bool paint_first,
+                               std::string& out) {
     const int top = scroll.top, bottom = std::min(scroll.bottom, rows_ - 1);
     const int lines = scroll.lines;
     if (top + lines > bottom) return;
     // Only the background shows on the blanks: change nothing else.
     const int fill = attr_ < 0 ? scroll.fill_attr : (attr_ & ~0x70) | (scroll.fill_attr & 0x70);
     if (wider_ && background(fill) != background(cleared.attr)) return;
+    if (paint_first && bottom == scroll.bottom) paint_row(video.row_cells(bottom - lines), bottom, 0, cols_, out);
     if (fill != attr_) set_attr(fill, out);
     const bool whole = top == 0 && bottom == (term_rows_ > 0 ? term_rows_ : rows_) - 1;
-    if (!whole) out += "\x1b[" + (top == 0 ? std::string() : std::to_string(top + 1)) + ';' +
-                       std::to_string(bottom + 1) + 'r';
-    out += absolute_move(bottom, 0) + std::string(static_cast<std::size_t>(lines), '\n');
+    const bool region_right = whole ? !region_set_ : region_set_ && region_top_ == top && region_bottom_ == bottom;
+    if (!region_right) {
+        // Setting the margins homes the cursor on some terminals, not on others.
+        if (whole) out += "\x1b[r";
+        else out += "\x1b[" + (top == 0 ? std::string() : std::to_string(top + 1)) + ';' + std::to_string(bottom + 1) + 'r';
+        region_set_ = !whole;
+        region_top_ = top;
+        region_bottom_ = bottom;
+        forget_cursor();
+    }
+    out += cursor_move(cur_row_, cur_col_, wrap_row_, bottom, 0);
+    out += std::string(static_cast<std::size_t>(lines), '\n');
     cur_row_ = bottom;
     cur_col_ = 0;
-    // Leaving the region homes the cursor on some terminals, not on others.
-    if (!whole) {
-        out += "\x1b[r";
-        cur_row_ = cur_col_ = -1;
-    }
+    wrap_row_ = -1;
     const auto row_start = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * cols_; };
     std::copy(row_start(top + lines), row_start(bottom + 1), row_start(top));
     std::fill(row_start(bottom + 1 - lines), row_start(bottom + 1), Cell{' ', static_cast<std::uint8_t>(attr_)});
 }
 
-void Renderer::paint_row(const VideoMemory& video, int row, std::string& out) {
-    const Cell* want = video.row_cells(row);
-    if (std::equal(want, want + cols_, &shown(row, 0))) return;
-    const int tail = blank_tail(video, row);
-    for (int col = 0; col < cols_; ++col) {
-        const Cell cell = target(video, row, col);
-        if (looks_same(shown(row, col), cell)) continue;
-        if (col >= tail && erase_tail(video, row, col, out)) return;
-        move_to(video, row, col, out);
-        if (!fits(cell, attr_)) set_attr(is_blank(cell.ch) ? attr_for_blank(video, row, col, cell) : cell.attr, out);
+// Cells that merely look the same are taken into the picture as they are
+// meant, so the next frame finds them equal and passes them by.
+void Renderer::paint_row(const Cell* want, int row, int first, int end, std::string& out) {
+    Cell* have = &shown(row, 0);
+    int tail = -1;  // where the blanks that end the row begin, once needed
+    for (int col = first; (col = next_difference(have, want, col, end)) < end; ++col) {
+        const Cell cell = want[col];
+        if (looks_same(have[col], cell)) {
+            have[col] = cell;
+            continue;
+        }
+        if (is_blank(cell.ch)) {
+            if (tail < 0) tail = blank_tail(want);
+            if (col >= tail && erase_tail(want, row, col, out)) return;
+        }
+        move_to(want, row, col, out);
+        if (!fits(cell, attr_)) set_attr(is_blank(cell.ch) ? attr_for_blank(want, row, col, cell) : cell.attr, out);
         write_cell(row, col, cell, out);
     }
 }
 
 // Where the blanks on one background that end the row begin; cols_ when
 // the row ends in text.
-int Renderer::blank_tail(const VideoMemory& video, int row) const {
-    const Cell last = target(video, row, cols_ - 1);
+int Renderer::blank_tail(const Cell* want) const {
+    const Cell last = want[cols_ - 1];
     int col = cols_;
     while (col > 0) {
-        const Cell cell = target(video, row, col - 1);
+        const Cell cell = want[col - 1];
         if (!is_blank(cell.ch) || background(cell.attr) != background(last.attr)) break;
         --col;
     }
@@ -241,14 +297,14 @@ int Renderer::blank_tail(const VideoMemory& video, int row) const {
 // The rest of the row is to hold only blanks on one background: erase to
 // the end of the line when that is shorter than writing the blanks. Beyond
 // the display the erase must leave the blanks of the clear.
-bool Renderer::erase_tail(const VideoMemory& video, int row, int col, std::string& out) {
-    const Cell blank = target(video, row, col);
+bool Renderer::erase_tail(const Cell* want, int row, int col, std::string& out) {
+    const Cell blank = want[col];
     int differing = 0;
-    for (int c = col; c < cols_; ++c) differing += looks_same(shown(row, c), target(video, row, c)) ? 0 : 1;
+    for (int c = col; c < cols_; ++c) differing += looks_same(shown(row, c), want[c]) ? 0 : 1;
     constexpr int erase_bytes = 3;
     if (differing <= erase_bytes) return false;
     if (wider_ && background(blank.attr) != background(cleared.attr)) return false;
-    move_to(video, row, col, out);
+    move_to(want, row, col, out);
     if (!fits(blank, attr_)) set_attr(blank.attr, out);
     out += "\x1b[K";
     std::fill(&shown(row, col), &shown(row, 0) + cols_, Cell{' ', static_cast<std::uint8_t>(attr_)});
@@ -258,9 +314,9 @@ bool Renderer::erase_tail(const VideoMemory& video, int row, int col, std::strin
 // Any colours with the blank's background will do; take those of the next
 // text to be written on the row when it shares the background, so that
 // text needs no change of its own.
-int Renderer::attr_for_blank(const VideoMemory& video, int row, int col, Cell blank) {
+int Renderer::attr_for_blank(const Cell* want, int row, int col, Cell blank) {
     for (int c = col + 1; c < cols_; ++c) {
-        const Cell next = target(video, row, c);
+        const Cell next = want[c];
         if (is_blank(next.ch) || looks_same(shown(row, c), next)) continue;
         return background(next.attr) == background(blank.attr) ? next.attr : blank.attr;
     }
@@ -269,27 +325,28 @@ int Renderer::attr_for_blank(const VideoMemory& video, int row, int col, Cell bl
 
 // Moves by escape sequence, or by writing the cells in between again when
 // that is shorter.
-void Renderer::move_to(const VideoMemory& video, int row, int col, std::string& out) {
+void Renderer::move_to(const Cell* want, int row, int col, std::string& out) {
     if (cur_row_ == row && cur_col_ == col) return;
-    const std::string move = cursor_move(cur_row_, cur_col_, row, col);
-    if (rewrite_cost(video, row, col, static_cast<int>(move.size())) < 0) {
+    const std::string move = cursor_move(cur_row_, cur_col_, wrap_row_, row, col);
+    if (rewrite_cost(want, row, col, static_cast<int>(move.size())) < 0) {
         out += move;
         cur_row_ = row;
         cur_col_ = col;
+        wrap_row_ = -1;
         return;
     }
-    for (int c = cur_col_; c < col; ++c) write_cell(row, c, target(video, row, c), out);
+    for (int c = cur_col_; c < col; ++c) write_cell(row, c, want[c], out);
 }
 
 // Bytes needed to reach (row, col) by rewriting the cells on the way, or -1
 // when that is impossible with the current colours or costs `limit` or more.
-int Renderer::rewrite_cost(const VideoMemory& video, int row, int col, int limit) const {
+int Renderer::rewrite_cost(const Cell* want, int row, int col, int limit) const {
     if (cur_row_ != row || cur_col_ < 0 || cur_col_ > col) return -1;
     int cost = 0;
     for (int c = cur_col_; c < col; ++c) {
-        const Cell cell = target(video, row, c);
+        const Cell cell = want[c];
         if (!fits(cell, attr_)) return -1;
-        cost += glyphs_[cell.ch].size;
+        cost += (*glyphs_)[cell.ch].size;
         if (cost >= limit) return -1;
     }
     return cost;
@@ -303,12 +360,21 @@ void Renderer::set_attr(int attr, std::string& out) {
 // After the last column the terminal's cursor waits for a deferred wrap,
 // which terminals handle differently: take its position as unknown.
 void Renderer::write_cell(int row, int col, Cell cell, std::string& out) {
-    const Glyph& glyph = glyphs_[cell.ch];
+    const Glyph& glyph = (*glyphs_)[cell.ch];
     out.append(glyph.bytes.data(), glyph.size);
     shown(row, col) = Cell{cell.ch, static_cast<std::uint8_t>(attr_)};
     cur_row_ = row;
     cur_col_ = col + 1;
-    if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+    wrap_row_ = -1;
+    if (cur_col_ >= cols_) {
+        forget_cursor();
+        if (!wider_) wrap_row_ = row;
+    }
+}
+
+void Renderer::forget_cursor() {
+    cur_row_ = cur_col_ = -1;
+    wrap_row_ = -1;
 }
 
 // A hidden cursor is not moved: the next render that shows it places it.
@@ -316,7 +382,8 @@ void Renderer::place_cursor(const VideoMemory& video, const CursorState& cursor,
     if (cursor.style == CursorStyle::hidden) return;
     const int last_row = std::max(std::min(rows_, video.rows()), 1) - 1;
     const int last_col = std::max(std::min(cols_, video.width()), 1) - 1;
-    move_to(video, std::clamp(cursor.row, 0, last_row), std::clamp(cursor.col, 0, last_col), out);
+    const int row = std::clamp(cursor.row, 0, last_row);
+    move_to(video.row_cells(row), row, std::clamp(cursor.col, 0, last_col), out);
     const int shape = shape_param(cursor.style);
     if (shape != shape_) {
         out += "\x1b[" + std::to_string(shape) + " q";
