@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::uint8_t blank = ' ';
 
+std::uint8_t text_byte(char c) { return static_cast<std::uint8_t>(c); }
+
 // The wrap happens only once there is a further character to place, so a
 // row filled to the last column leaves the cursor past the edge.
 void show_glyph(Console& c, std::uint8_t ch) {
@@ -106,6 +108,41 @@ void put_char(Console& c, std::uint8_t ch) {
 }
 
 void echo_char(Console& c, std::uint8_t ch) { display_char(c, ch); }
+
+// The glyphs of a run go straight into video memory, and a cell that
+// already shows its glyph in the output attribute is not written again;
+// the hardware cursor is placed once, after the run. Display and cursor end
+// as if each character had been put on its own.
+void echo_text(Console& c, std::string_view text) {
+    begin_screen_operation(c);
+    ScreenState& s = c.screen;
+    VideoMemory& video = c.platform.video_memory();
+    const int last_column = std::min<int>(s.width, video.width());
+    bool placed = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text_byte(text[i]) < 0x20 || s.cursor_column > last_column || s.cursor_row > video.rows()) {
+            display_char(c, text_byte(text[i++]));
+            placed = true;
+            continue;
+        }
+        // The glyphs that go on the rest of this row.
+        const int row = s.cursor_row - 1;
+        const int col = s.cursor_column - 1;
+        const Cell* shown = video.row_cells(row) + col;
+        const std::uint8_t attr = s.output_attribute;
+        const char* glyphs = text.data() + i;
+        const std::size_t room = std::min<std::size_t>(text.size() - i, last_column - col);
+        std::size_t n = 0;
+        for (; n < room && text_byte(glyphs[n]) >= 0x20; ++n)
+            if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr)
+                video.at(row, col + static_cast<int>(n)) = Cell{text_byte(glyphs[n]), attr};
+        i += n;
+        s.cursor_column = static_cast<std::uint8_t>(col + 1 + static_cast<int>(n));
+        placed = false;
+    }
+    if (!placed) place_hardware_cursor(c);
+}
 
 // The function-key line never scrolls: a line end on it acts as on the
 // bottom row of the view port.
