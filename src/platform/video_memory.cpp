@@ -33,10 +33,12 @@ void VideoMemory::touch_all() {
         row_stamps_[row] = ++last_stamp;
         spans_[row] = {0, width_};
     }
+    changed_rows_ = {0, rows_};
 }
 
 void VideoMemory::restart_spans() {
-    std::fill(spans_.begin(), spans_.end(), Span{});
+    for (int row = changed_rows_.first; row < changed_rows_.end; ++row) spans_[row] = {};
+    changed_rows_ = {};
     spans_since_ = last_stamp;
 }
 

@@ -71,8 +71,11 @@ public:
         int end = 0;
     };
     Span changed_span(int row, std::uint64_t since) const {
-        const Span& span = spans_[row];
-        return since >= spans_since_ ? span : Span{0, width_};
+        return since >= spans_since_ ? spans_[row] : Span{0, width_};
+    }
+    // Likewise the rows [first, end) that hold every such change.
+    Span changed_rows(std::uint64_t since) const {
+        return since >= spans_since_ ? changed_rows_ : Span{0, rows_};
     }
     // Whoever has just shown every change starts the spans afresh, so that
     // the next frame looks only at what changes after it.
@@ -80,12 +83,15 @@ public:
 
 private:
     int index(int row, int col) const { return row * width_ + col; }
+    static void widen(Span& span, int at) {
+        if (span.first >= span.end) span = {at, at + 1};
+        else if (at < span.first) span.first = at;
+        else if (at >= span.end) span.end = at + 1;
+    }
     void touch(int row, int col) {
         row_stamps_[row] = ++last_stamp;
-        Span& span = spans_[row];
-        if (span.first >= span.end) span = {col, col + 1};
-        else if (col < span.first) span.first = col;
-        else if (col >= span.end) span.end = col + 1;
+        widen(spans_[row], col);
+        widen(changed_rows_, row);
     }
     void touch_all();
 
@@ -95,6 +101,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<std::uint64_t> row_stamps_;
     std::vector<Span> spans_;
+    Span changed_rows_;
     std::uint64_t spans_since_ = 0;  // the spans hold every change after this stamp
     std::array<RowScroll, kept_scrolls> scrolls_{};
     int scroll_count_ = 0;  // scrolls ever made

@@ -177,7 +177,8 @@ void Renderer::paint(const VideoMemory& video, std::string& out) {
     fit_picture(video, out);
     const bool follows = source_ == &video;
     if (follows) follow_scrolls(video, out);
-    for (int row = 0; row < rows_; ++row) {
+    const VideoMemory::Span rows = follows ? video.changed_rows(seen_stamp_) : VideoMemory::Span{0, rows_};
+    for (int row = rows.first; row < std::min(rows.end, rows_); ++row) {
         if (follows && video.row_stamp(row) <= seen_stamp_) continue;
         const VideoMemory::Span span = follows ? video.changed_span(row, seen_stamp_) : VideoMemory::Span{0, cols_};
         paint_row(video.row_cells(row), row, span.first, std::min(span.end, cols_), out);
