@@ -47,12 +47,19 @@ TerminalKeyboard::TerminalKeyboard(int fd, bool utf8, Clock clock)
 
 // One read of what is there; false when nothing was (or the terminal is
 // gone or failed). Once the poll has said there is something, a read of
-// nothing is the end of the terminal, never a reason to look again.
+// nothing is the end of the terminal, never a reason to look again. A read
+// that took less than it could found the terminal empty: until the next
+// wait nothing more is looked for, so a key typed meanwhile is found by
+// that wait.
 bool TerminalKeyboard::read_once() {
-    pollfd ready{fd_, POLLIN, 0};
-    if (!present() || poll(&ready, 1, 0) <= 0) return false;
+    if (!present()) return false;
+    if (!std::exchange(ready_, false)) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (drained_ || poll(&ready, 1, 0) <= 0) return false;
+    }
     std::array<std::uint8_t, 256> bytes{};
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
+    drained_ = count >= 0 && static_cast<std::size_t>(count) < bytes.size();
     if (count > 0) {
         decoder_.feed(bytes.data(), static_cast<std::size_t>(count), clock_());
         return true;
@@ -74,6 +81,7 @@ void TerminalKeyboard::collect() {
 }
 
 void TerminalKeyboard::drop_all() {
+    drained_ = false;
     while (read_once()) {
         collect();
         keys_.clear();
@@ -85,7 +93,8 @@ void TerminalKeyboard::drop_all() {
 // whole key came keeps a key whose bytes straddle two reads together; held
 // bytes are decided only when the terminal has nothing more.
 void TerminalKeyboard::read_available() {
-    if (has_key()) return;
+    // Emptied by the last read: the next wait looks, and decides held bytes.
+    if (has_key() || (drained_ && !ready_)) return;
     bool more = true;
     while (!has_key() && (more = read_once())) collect();
     if (more) return;

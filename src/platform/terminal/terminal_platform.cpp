@@ -122,7 +122,7 @@ Key TerminalPlatform::read_key() {
         show();
         if (!keyboard_.present()) return ctrl_break;
         // Woken early by a signal or not, the held bytes' deadline stands.
-        wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms());
+        keyboard_.waited(wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms()) == Wake::input);
         keyboard_.read_available();
     }
 }
