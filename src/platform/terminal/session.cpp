@@ -328,13 +328,18 @@ void TerminalSession::install_handlers() {
     }
     action.sa_handler = on_end;
     action.sa_flags = SA_RESTART | SA_ONSTACK;
+    // A signal ignored from the start (nohup) does not end the program: its
+    // action goes back at once. Held off meanwhile, none of them can meet
+    // the handler there; putting back the ignoring drops any that came.
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
     for_each_ending_signal([&](int s, bool crash) {
-        // A signal ignored from the start (nohup) does not end the program.
-        struct sigaction found{};
-        if (sigaction(s, nullptr, &found) != 0) return;
-        if (!crash && found.sa_handler == SIG_IGN) return;
         install(s, action);
+        if (crash || sigismember(&installed, s) != 1 || previous_actions[s].sa_handler != SIG_IGN) return;
+        sigaction(s, &previous_actions[s], nullptr);
+        sigdelset(&installed, s);
     });
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalSession::restore_handlers() {
