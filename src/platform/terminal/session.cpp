@@ -55,6 +55,7 @@ struct HandlerState {
     volatile std::sig_atomic_t break_key = 0;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t continued = 0;
+    volatile std::sig_atomic_t any_event = 0;  // set after any of the three above
 };
 HandlerState state;
 bool session_exists = false;
@@ -155,7 +156,9 @@ void resume_terminal() {
     switch_meta_escape_on();
 }
 
+// Every handler sets its own flag first.
 void wake() {
+    state.any_event = 1;
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(state.wake_write, &byte, 1);
 }
@@ -402,6 +405,10 @@ void TerminalSession::drain_wake() {
 // runs again, so a wait never misses an event and never wakes for ever.
 SignalEvents TerminalSession::take_events() {
     SignalEvents events;
+    // Asked before every key: most often nothing came. A handler that runs
+    // once this is cleared sets it again, so its flag is taken now or next time.
+    if (!state.any_event) return events;
+    state.any_event = 0;
     const auto take_flag = [](volatile std::sig_atomic_t& flag) {
         if (!flag) return false;
         flag = 0;

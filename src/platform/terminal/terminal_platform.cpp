@@ -98,8 +98,10 @@ void TerminalPlatform::show() {
 
 // ---- keyboard ----
 
+// A break signalled meanwhile joins the keys behind those already decoded,
+// so with any of them there the answer does not wait for it.
 bool TerminalPlatform::key_waiting() {
-    if (!keyboard_.present()) return keyboard_.has_key();
+    if (!keyboard_.present() || keyboard_.has_key()) return keyboard_.has_key();
     take_signals();
     keyboard_.read_available();
     return keyboard_.has_key();
