@@ -316,7 +316,7 @@ struct KeyRun {
     bool paste = false;  // `key` is one paste, its size given by `keys`
 };
 
-long counted_run(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
+long counted_run_once(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
     const std::string file = "/tmp/quentora-bench-count." + std::to_string(getpid());
     std::vector<std::string> argv;
     if (syscalls) argv = {"/usr/bin/strace", "-f", "-qq", "-o", file};
@@ -338,12 +338,20 @@ long counted_run(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
     return field(text, "\nsummary: ");
 }
 
+// A run cut short by the machine's load leaves no count: it is run again.
+long counted_run(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (const long count = counted_run_once(s, run, keys, syscalls); count > 0) return count;
+    std::fprintf(stderr, "bench: no count from %s\n", s.name.c_str());
+    return -1;
+}
+
 // The difference between a run with many keys and one with few, per key.
 double per_key(const Subject& s, const KeyRun& run, bool syscalls = false) {
     const int few = run.paste ? 10'000 : 10, many = run.paste ? 110'000 : 60;
     const long a = counted_run(s, run, few, syscalls), b = counted_run(s, run, many, syscalls);
     std::fprintf(stderr, "bench: %s, %d keys: %ld, %d keys: %ld\n", s.name.c_str(), few, a, many, b);
-    return double(b - a) / (many - few);
+    return a < 0 || b < 0 ? -1 : double(b - a) / (many - few);
 }
 
 // User instructions of a whole run that ends at once: by the break, or,
@@ -373,7 +381,8 @@ double run_instructions(const Subject& s, bool failure) {
         _exit(127);
     }
     waitpid(pid, nullptr, 0);
-    const double count = double(field(slurp(file), "\nsummary: "));
+    const long summary = field(slurp(file), "\nsummary: ");
+    const double count = summary > 0 ? double(summary) : -1;
     close(in);
     unlink(in_path);
     std::filesystem::remove_all(dir);
@@ -675,12 +684,15 @@ int main(int argc, char** argv) {
         target("instructions per pasted byte", r, "<= 250", r >= 0 && r <= 250);
         r = ratio_to("paste 100 KB: CPU ms", q, "linenoise");
         target("CPU of a 100 KB paste / linenoise's", r, "<= 0.1", r >= 0 && r <= 0.1);
-        if (q == "static") {
+        // A build named "static" (or "NAME-static") is the static twin of
+        // "quentora" (or NAME).
+        if (q == "static" || q.ends_with("-static")) {
+            const std::string twin = q == "static" ? "quentora" : q.substr(0, q.size() - 7);
             r = round_ratio(q, "libc floor");
             target("start-up / the static C library floor's (median of rounds)", r, "<= 1.2", r >= 0 && r <= 1.2);
-            r = ratio_to(failure_run, q, "quentora");
+            r = ratio_to(failure_run, q, twin);
             target("instructions of the failure path / the default build's", r, "<= 1.1", r >= 0 && r <= 1.1);
-            r = ratio_to(break_run, q, "quentora");
+            r = ratio_to(break_run, q, twin);
             target("instructions of the break path / the default build's", r, "<= 1.1", r >= 0 && r <= 1.1);
         } else {
             r = round_ratio(q, "linenoise");

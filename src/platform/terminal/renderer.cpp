@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -51,48 +52,123 @@ std::string sgr_change(int from, int to) {
     return delta.size() <= full.size() ? delta : full;
 }
 
-std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
+int digits(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+}
+
+void append_number(std::string& out, int n) {
+    std::array<char, 12> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), n).ptr;
+    out.append(text.data(), end);
+}
 
 // CSI n <final>, with n left out when it is 1.
-std::string csi_count(int n, char final) {
-    return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final;
+int csi_count_size(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
+void append_csi_count(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) append_number(out, n);
+    out += final;
 }
 
-std::string absolute_move(int row, int col) {
-    std::string s = "\x1b[";
-    if (row > 0) s += std::to_string(row + 1);
-    if (col > 0) s += ';' + std::to_string(col + 1);
-    return s + 'H';
+// A move is measured before it is made, so only the one sent is built.
+// Of two ways of equal length the first named is taken.
+struct Move {
+    enum class Way { none, absolute, relative, from_start } way = Way::none;
+    int size = 0;
+};
+
+int absolute_size(int row, int col) {
+    return 3 + (row > 0 ? digits(row + 1) : 0) + (col > 0 ? 1 + digits(col + 1) : 0);
+}
+void append_absolute(std::string& out, int row, int col) {
+    out += "\x1b[";
+    if (row > 0) append_number(out, row + 1);
+    if (col > 0) {
+        out += ';';
+        append_number(out, col + 1);
+    }
+    out += 'H';
 }
 
-std::string vertical_move(int from, int to) {
-    if (to < from) return csi_count(from - to, 'A');
-    if (to > from) return csi_count(to - from, 'B');
-    return {};
+int vertical_size(int from, int to) { return from == to ? 0 : csi_count_size(from > to ? from - to : to - from); }
+void append_vertical(std::string& out, int from, int to) {
+    if (to < from) append_csi_count(out, from - to, 'A');
+    if (to > from) append_csi_count(out, to - from, 'B');
 }
 
-std::string horizontal_move(int from, int to) {
-    if (to == from) return {};
-    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) when a
-    // literal is put in front of a temporary string.
-    std::string home = "\r";
-    if (to != 0) home += csi_count(to, 'C');
-    if (to > from) return shorter(csi_count(to - from, 'C'), home);
-    return shorter(shorter(csi_count(from - to, 'D'), std::string(from - to, '\b')), home);
+// Along a row: CUF or CUB, backspaces, or a carriage return and CUF.
+enum class Horizontal { none, forward, back, backspaces, home };
+Horizontal horizontal_way(int from, int to, int& size) {
+    if (to == from) {
+        size = 0;
+        return Horizontal::none;
+    }
+    const int home = 1 + (to != 0 ? csi_count_size(to) : 0);
+    Horizontal way;
+    if (to > from) {
+        way = Horizontal::forward;
+        size = csi_count_size(to - from);
+    } else {
+        way = Horizontal::back;
+        size = csi_count_size(from - to);
+        if (from - to < size) {
+            way = Horizontal::backspaces;
+            size = from - to;
+        }
+    }
+    if (home < size) {
+        way = Horizontal::home;
+        size = home;
+    }
+    return way;
+}
+void append_horizontal(std::string& out, int from, int to) {
+    int size = 0;
+    switch (horizontal_way(from, to, size)) {
+        case Horizontal::none: break;
+        case Horizontal::forward: append_csi_count(out, to - from, 'C'); break;
+        case Horizontal::back: append_csi_count(out, from - to, 'D'); break;
+        case Horizontal::backspaces: out.append(static_cast<std::size_t>(from - to), '\b'); break;
+        case Horizontal::home:
+            out += '\r';
+            if (to != 0) append_csi_count(out, to, 'C');
+            break;
+    }
 }
 
 // The cheapest move sequence; from an unknown position only CUP is safe.
 // With its wrap pending the cursor still stands on the row it wrote the
 // last column of (`wrap_row`), and a carriage return takes it to its start.
-std::string cursor_move(int from_row, int from_col, int wrap_row, int to_row, int to_col) {
-    const std::string cup = absolute_move(to_row, to_col);
-    if (from_row >= 0 && from_col >= 0)
-        return shorter(cup, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
-    if (wrap_row < 0) return cup;
-    std::string from_start = "\r";
-    from_start += vertical_move(wrap_row, to_row);
-    if (to_col != 0) from_start += csi_count(to_col, 'C');
-    return shorter(cup, from_start);
+Move cursor_move(int from_row, int from_col, int wrap_row, int to_row, int to_col) {
+    Move move{Move::Way::absolute, absolute_size(to_row, to_col)};
+    int size = 0;
+    if (from_row >= 0 && from_col >= 0) {
+        horizontal_way(from_col, to_col, size);
+        size += vertical_size(from_row, to_row);
+        if (size < move.size) move = {Move::Way::relative, size};
+    } else if (wrap_row >= 0) {
+        size = 1 + vertical_size(wrap_row, to_row) + (to_col != 0 ? csi_count_size(to_col) : 0);
+        if (size < move.size) move = {Move::Way::from_start, size};
+    }
+    return move;
+}
+void append_move(std::string& out, const Move& move, int from_row, int from_col, int wrap_row, int to_row,
+                 int to_col) {
+    switch (move.way) {
+        case Move::Way::none: break;
+        case Move::Way::absolute: append_absolute(out, to_row, to_col); break;
+        case Move::Way::relative:
+            append_vertical(out, from_row, to_row);
+            append_horizontal(out, from_col, to_col);
+            break;
+        case Move::Way::from_start:
+            out += '\r';
+            append_vertical(out, wrap_row, to_row);
+            if (to_col != 0) append_csi_count(out, to_col, 'C');
+            break;
+    }
 }
 
 // The first column from `col` on where the two rows differ; `end` when
@@ -251,7 +327,7 @@ void Renderer::scroll_terminal(const VideoMemory& video, const RowScroll& scroll
         region_bottom_ = bottom;
         forget_cursor();
     }
-    out += cursor_move(cur_row_, cur_col_, wrap_row_, bottom, 0);
+    append_move(out, cursor_move(cur_row_, cur_col_, wrap_row_, bottom, 0), cur_row_, cur_col_, wrap_row_, bottom, 0);
     out += std::string(static_cast<std::size_t>(lines), '\n');
     cur_row_ = bottom;
     cur_col_ = 0;
@@ -328,9 +404,9 @@ int Renderer::attr_for_blank(const Cell* want, int row, int col, Cell blank) {
 // that is shorter.
 void Renderer::move_to(const Cell* want, int row, int col, std::string& out) {
     if (cur_row_ == row && cur_col_ == col) return;
-    const std::string move = cursor_move(cur_row_, cur_col_, wrap_row_, row, col);
-    if (rewrite_cost(want, row, col, static_cast<int>(move.size())) < 0) {
-        out += move;
+    const Move move = cursor_move(cur_row_, cur_col_, wrap_row_, row, col);
+    if (rewrite_cost(want, row, col, move.size) < 0) {
+        append_move(out, move, cur_row_, cur_col_, wrap_row_, row, col);
         cur_row_ = row;
         cur_col_ = col;
         wrap_row_ = -1;
