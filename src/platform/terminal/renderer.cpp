@@ -352,7 +352,7 @@ void Renderer::paint_row(const Cell* want, int row, int first, int end, std::str
             if (tail < 0) tail = blank_tail(want);
             if (col >= tail && erase_tail(want, row, col, out)) return;
         }
-        move_to(want, row, col, out);
+        if (cur_row_ != row || cur_col_ != col) move_to(want, row, col, out);
         if (!fits(cell, attr_)) set_attr(is_blank(cell.ch) ? attr_for_blank(want, row, col, cell) : cell.attr, out);
         write_cell(row, col, cell, out);
     }
