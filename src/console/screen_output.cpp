@@ -8,6 +8,9 @@
 // texts hold none: they are put_char's whole contract.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "common/characters.h"
 #include "common/table.h"
@@ -20,6 +23,23 @@ namespace {
 constexpr std::uint8_t blank = ' ';
 
 std::uint8_t text_byte(char c) { return static_cast<std::uint8_t>(c); }
+
+// Whether four cells show four glyphs (no control character among them) in
+// `attr` already: the glyphs are spread into cells and compared at once.
+bool four_shown(const Cell* cells, const char* glyphs, std::uint8_t attr) {
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
+    if constexpr (std::endian::native != std::endian::little) return false;  // spread for little-endian
+    std::uint32_t text;
+    std::memcpy(&text, glyphs, sizeof text);
+    constexpr std::uint32_t low = 0x20202020, high_bits = 0x80808080;
+    if (((text - low) & ~text & high_bits) != 0) return false;  // a byte below 20h, perhaps
+    std::uint64_t want = 0;
+    for (int k = 0; k < 4; ++k) want |= std::uint64_t{(text >> (8 * k)) & 0xFF} << (16 * k);
+    want |= std::uint64_t{attr} * 0x0100010001000100ULL;
+    std::uint64_t have;
+    std::memcpy(&have, cells, sizeof have);
+    return have == want;
+}
 
 // The wrap happens only once there is a further character to place, so a
 // row filled to the last column leaves the cursor past the edge.
@@ -134,9 +154,13 @@ void echo_text(Console& c, std::string_view text) {
         const char* glyphs = text.data() + i;
         const std::size_t room = std::min<std::size_t>(text.size() - i, last_column - col);
         std::size_t n = 0;
-        for (; n < room && text_byte(glyphs[n]) >= 0x20; ++n)
+        for (;;) {
+            while (n + 4 <= room && four_shown(shown + n, glyphs + n, attr)) n += 4;
+            if (n >= room || text_byte(glyphs[n]) < 0x20) break;
             if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr)
                 video.at(row, col + static_cast<int>(n)) = Cell{text_byte(glyphs[n]), attr};
+            ++n;
+        }
         i += n;
         s.cursor_column = static_cast<std::uint8_t>(col + 1 + static_cast<int>(n));
         placed = false;
