@@ -61,7 +61,18 @@ bool TerminalKeyboard::read_once() {
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
     drained_ = count >= 0 && static_cast<std::size_t>(count) < bytes.size();
     if (count > 0) {
-        decoder_.feed(bytes.data(), static_cast<std::size_t>(count), clock_());
+        // A printable ASCII byte, other than the erase byte, is a key of
+        // its own; while the decoder holds nothing (so none of it belongs to
+        // a sequence) such bytes go by it, as most of a paste does.
+        std::size_t plain = 0;
+        if (!decoder_.pending())
+            for (; plain < static_cast<std::size_t>(count); ++plain) {
+                const std::uint8_t byte = bytes[plain];
+                if (byte < 0x20 || byte >= 0x7F || byte == erase_) break;
+                keys_.push_back(ascii_key(byte));
+            }
+        if (plain < static_cast<std::size_t>(count))
+            decoder_.feed(bytes.data() + plain, static_cast<std::size_t>(count) - plain, clock_());
         return true;
     }
     if (count == 0) {
