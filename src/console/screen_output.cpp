@@ -24,21 +24,24 @@ constexpr std::uint8_t blank = ' ';
 
 std::uint8_t text_byte(char c) { return static_cast<std::uint8_t>(c); }
 
-// Whether four cells show four glyphs (no control character among them) in
-// `attr` already: the glyphs are spread into cells and compared at once.
-bool four_shown(const Cell* cells, const char* glyphs, std::uint8_t attr) {
+// Whether eight cells show eight glyphs (no control character among them)
+// in `attr` already: the glyphs are spread into cells and compared four at
+// a time.
+bool eight_shown(const Cell* cells, const char* glyphs, std::uint8_t attr) {
     static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
     if constexpr (std::endian::native != std::endian::little) return false;  // spread for little-endian
-    std::uint32_t text;
+    std::uint64_t text;
     std::memcpy(&text, glyphs, sizeof text);
-    constexpr std::uint32_t low = 0x20202020, high_bits = 0x80808080;
+    constexpr std::uint64_t low = 0x2020202020202020ULL, high_bits = 0x8080808080808080ULL;
     if (((text - low) & ~text & high_bits) != 0) return false;  // a byte below 20h, perhaps
-    std::uint64_t want = 0;
-    for (int k = 0; k < 4; ++k) want |= std::uint64_t{(text >> (8 * k)) & 0xFF} << (16 * k);
-    want |= std::uint64_t{attr} * 0x0100010001000100ULL;
-    std::uint64_t have;
-    std::memcpy(&have, cells, sizeof have);
-    return have == want;
+    const std::uint64_t attrs = std::uint64_t{attr} * 0x0100010001000100ULL;
+    const auto spread = [](std::uint64_t four) {  // four bytes into the low bytes of four cells
+        four = (four | four << 16) & 0x0000FFFF0000FFFFULL;
+        return (four | four << 8) & 0x00FF00FF00FF00FFULL;
+    };
+    std::uint64_t have[2];
+    std::memcpy(have, cells, sizeof have);
+    return have[0] == (spread(text & 0xFFFFFFFF) | attrs) && have[1] == (spread(text >> 32) | attrs);
 }
 
 // The wrap happens only once there is a further character to place, so a
@@ -141,6 +144,8 @@ void echo_text(Console& c, std::string_view text) {
     bool placed = true;
     std::size_t i = 0;
     while (i < text.size()) {
+        // A glyph past the edge goes on the next row first, as show_glyph puts it.
+        if (text_byte(text[i]) >= 0x20 && s.cursor_column > s.width) new_line(c);
         if (text_byte(text[i]) < 0x20 || s.cursor_column > last_column || s.cursor_row > video.rows()) {
             display_char(c, text_byte(text[i++]));
             placed = true;
@@ -155,7 +160,7 @@ void echo_text(Console& c, std::string_view text) {
         const std::size_t room = std::min<std::size_t>(text.size() - i, last_column - col);
         std::size_t n = 0;
         for (;;) {
-            while (n + 4 <= room && four_shown(shown + n, glyphs + n, attr)) n += 4;
+            while (n + 8 <= room && eight_shown(shown + n, glyphs + n, attr)) n += 8;
             if (n >= room || text_byte(glyphs[n]) < 0x20) break;
             if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr)
                 video.at(row, col + static_cast<int>(n)) = Cell{text_byte(glyphs[n]), attr};
