@@ -1,16 +1,20 @@
 // Measures quentora against what a user would otherwise type a line into,
 // all in a pseudo-terminal of 80x25, in interleaved rounds, and prints the
 // median of each figure and its ratio to the reference beside it:
-// bash's readline prompt (`read -e`) for line editing, and for start-up
-// also dash, a floor program (static, no C library) that writes the same
-// first screen in one write, and the same with the C library.
+// bash's readline prompt (`read -e`) and linenoise's example program for
+// line editing, and for start-up also dash, a floor program (static, no C
+// library) that writes the same first screen in one write, and the same
+// with the C library. linenoise is built here from Debian's redis source
+// package (deps/linenoise, with its own Makefile) when apt can fetch it.
 //
 //   line_entry_bench QUENTORA [RUNS] [NAME=OTHER_QUENTORA ...]
 //
-// Further quentora builds (a static one, an older one) get a column each.
+// Further quentora builds (a static one, an older one) get a column each;
+// a build named "static" is the one the static start-up target is for.
 // Counts come from the kernel (/proc: bytes and write calls, CPU time in
-// ns from schedstat, peak resident memory) and from callgrind (user
-// instructions per key), never from the program itself.
+// ns from schedstat, peak resident memory), from strace (system calls per
+// key) and from callgrind (user instructions), never from the program
+// itself. The targets the figures are held against are printed last.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,12 +83,18 @@ Counters counters(pid_t pid) {
 
 // ---- a program in a pseudo-terminal ----
 
+struct Place {
+    int rows = 25;
+    const char* lang = "C.UTF-8";
+    std::string dir;  // working directory, when it matters
+};
+
 class Session {
 public:
-    explicit Session(const std::vector<std::string>& argv) {
+    explicit Session(const std::vector<std::string>& argv, const Place& place = {}) {
         winsize size{};
         size.ws_col = 80;
-        size.ws_row = 25;
+        size.ws_row = static_cast<unsigned short>(place.rows);
         // The child waits at the door until the clock runs: start-up is
         // from the exec on, not the making of the pseudo-terminal.
         int door[2];
@@ -92,8 +102,9 @@ public:
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
+            setenv("LANG", place.lang, 1);
             setenv("INPUTRC", "/dev/null", 1);
+            if (!place.dir.empty() && chdir(place.dir.c_str()) != 0) _exit(127);
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -188,14 +199,26 @@ private:
 
 // ---- the subjects ----
 
-enum class Kind { quentora, readline, dash, floor };
+enum class Kind { quentora, readline, linenoise, dash, floor };
 
 struct Subject {
     std::string name;
     Kind kind;
     std::vector<std::string> argv;
     std::function<bool(const std::string&)> ready;  // the first screen is complete
+    std::string dir;  // where it runs (linenoise's example keeps a history file)
 };
+
+bool edits_lines(Kind kind) { return kind == Kind::quentora || kind == Kind::readline || kind == Kind::linenoise; }
+
+// The keys that end each subject's run: quentora's break waits for a key.
+std::string ending_keys(Kind kind) {
+    switch (kind) {
+        case Kind::quentora: return "\x03 ";
+        case Kind::linenoise: return "\x03";
+        default: return "\r";
+    }
+}
 
 using Figures = std::map<std::string, double>;
 
@@ -211,7 +234,7 @@ constexpr int typed_chars = 20;
 
 // Start-up, and the screen it draws.
 void measure_startup(const Subject& s, Figures& out) {
-    Session session(s.argv);
+    Session session(s.argv, Place{25, "C.UTF-8", s.dir});
     session.read_until(s.ready);
     out["start-up ms"] = session.startup_ms();
     if (s.kind != Kind::quentora) return;
@@ -222,7 +245,7 @@ void measure_startup(const Subject& s, Figures& out) {
 
 // Typing at the end of a line and inside it, then the idle wait.
 void measure_typing(const Subject& s, Figures& out) {
-    Session session(s.argv);
+    Session session(s.argv, Place{25, "C.UTF-8", s.dir});
     session.read_until(s.ready);
     Counters before = counters(session.pid());
     for (int i = 0; i < typed_chars; ++i) session.type("x");
@@ -232,7 +255,7 @@ void measure_typing(const Subject& s, Figures& out) {
 
     session.type("\x15");  // both: erase the line (readline's unix-line-discard, quentora's Ctrl-U)
     session.type("abcdefghij");
-    session.type(s.kind == Kind::quentora ? "\x1b[H\x1b[2~" : "\x1b[H");  // Home (and Ins: readline always inserts)
+    session.type(s.kind == Kind::quentora ? "\x1b[H\x1b[2~" : "\x1b[H");  // Home (and Ins: the others always insert)
     before = counters(session.pid());
     for (int i = 0; i < typed_chars; ++i) session.type("y");
     after = counters(session.pid());
@@ -269,7 +292,7 @@ void measure_scroll(const Subject& s, Figures& out) {
 
 // A paste into the first prompt: what it costs and what it leaves behind.
 void measure_paste(const Subject& s, std::size_t size, Figures& out) {
-    Session session(s.argv);
+    Session session(s.argv, Place{25, "C.UTF-8", s.dir});
     session.read_until(s.ready);
     usleep(100'000);
     const Counters before = counters(session.pid());
@@ -282,29 +305,88 @@ void measure_paste(const Subject& s, std::size_t size, Figures& out) {
         100.0 * double(after.peak_kib - before.rss_kib) / double(before.rss_kib);
 }
 
-// User instructions per key typed at the end of a line, from callgrind:
-// the difference between a run with few keys and one with many.
-double instructions(const Subject& s, int keys) {
-    const std::string file = "/tmp/quentora-bench-callgrind." + std::to_string(getpid());
-    std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
-                                     "--callgrind-out-file=" + file};
+// What a run of keys costs, counted by a tool the subject runs under:
+// after the first screen the `setup` keys, then `keys` times `key`, then
+// the keys that end the run.
+struct KeyRun {
+    std::string setup;
+    std::string key = "x";
+    int rows = 25;
+    const char* lang = "C.UTF-8";
+    bool paste = false;  // `key` is one paste, its size given by `keys`
+};
+
+long counted_run_once(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
+    const std::string file = "/tmp/quentora-bench-count." + std::to_string(getpid());
+    std::vector<std::string> argv;
+    if (syscalls) argv = {"/usr/bin/strace", "-f", "-qq", "-o", file};
+    else argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + file};
     argv.insert(argv.end(), s.argv.begin(), s.argv.end());
     {
-        Session session(argv);
+        Session session(argv, Place{run.rows, run.lang, s.dir});
         session.read_until(s.ready, 200);
-        for (int i = 0; i < keys; ++i) session.type("x", 20);
-        session.type(s.kind == Kind::quentora ? "\x03" : "\r");
-        if (s.kind == Kind::quentora) session.type(" ");  // the key the break waits for
+        if (!run.setup.empty()) session.paste(run.setup);
+        if (run.paste) session.paste(printable(static_cast<std::size_t>(keys)));
+        else
+            for (int i = 0; i < keys; ++i) session.type(run.key, 20);
+        for (const char key : ending_keys(s.kind)) session.type(std::string(1, key));
         session.wait_end();
     }
     const std::string text = slurp(file);
     std::remove(file.c_str());
-    return double(field(text, "\nsummary: "));
+    if (syscalls) return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    return field(text, "\nsummary: ");
 }
 
-double instructions_per_key(const Subject& s) {
-    constexpr int few = 10, many = 60;
-    return (instructions(s, many) - instructions(s, few)) / (many - few);
+// A run cut short by the machine's load leaves no count: it is run again.
+long counted_run(const Subject& s, const KeyRun& run, int keys, bool syscalls) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (const long count = counted_run_once(s, run, keys, syscalls); count > 0) return count;
+    std::fprintf(stderr, "bench: no count from %s\n", s.name.c_str());
+    return -1;
+}
+
+// The difference between a run with many keys and one with few, per key.
+double per_key(const Subject& s, const KeyRun& run, bool syscalls = false) {
+    const int few = run.paste ? 10'000 : 10, many = run.paste ? 110'000 : 60;
+    const long a = counted_run(s, run, few, syscalls), b = counted_run(s, run, many, syscalls);
+    std::fprintf(stderr, "bench: %s, %d keys: %ld, %d keys: %ld\n", s.name.c_str(), few, a, many, b);
+    return a < 0 || b < 0 ? -1 : double(b - a) / (many - few);
+}
+
+// User instructions of a whole run that ends at once: by the break, or,
+// with standard input a file that ends before the line does, by the failure.
+double run_instructions(const Subject& s, bool failure) {
+    if (!failure) {
+        KeyRun none;
+        return double(counted_run(s, none, 0, false));
+    }
+    char in_path[] = "/tmp/quentora-bench-inXXXXXX";
+    const int in = mkstemp(in_path);
+    if (write(in, "abc", 3) != 3) std::exit(1);
+    lseek(in, 0, SEEK_SET);
+    char dir[] = "/tmp/quentora-bench-dirXXXXXX";
+    if (!mkdtemp(dir)) std::exit(1);
+    const std::string file = std::string(dir) + "/callgrind.out";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        const int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(out, 2);
+        if (chdir(dir) != 0) _exit(127);
+        setsid();
+        execl("/usr/bin/valgrind", "valgrind", "--tool=callgrind", "-q", ("--callgrind-out-file=" + file).c_str(),
+              s.argv[0].c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+    const long summary = field(slurp(file), "\nsummary: ");
+    const double count = summary > 0 ? double(summary) : -1;
+    close(in);
+    unlink(in_path);
+    std::filesystem::remove_all(dir);
+    return count;
 }
 
 // Write calls of a run with both standard handles redirected, read at the
@@ -363,10 +445,50 @@ std::string first_screen(const Subject& quentora) {
 }
 #endif
 
-std::vector<Subject> subjects(int argc, char** argv) {
+// linenoise's example program, built once into a cache directory from the
+// redis source package through a private list of Debian's sources (no
+// change to the system's apt setup); empty, with the reason said, when that
+// cannot be done here.
+std::string build_linenoise(std::string& version) {
+    const std::string dir = "/tmp/quentora-bench-linenoise";
+    const std::string example = dir + "/linenoise/linenoise_example";
+    const auto read_version = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("redis_") && name.ends_with(".dsc"))
+                version = "redis " + name.substr(6, name.size() - 10);
+        }
+    };
+    if (access(example.c_str(), X_OK) == 0) {
+        read_version();
+        return example;
+    }
+    std::filesystem::create_directories(dir + "/lists/partial");
+    std::filesystem::create_directories(dir + "/cache/archives/partial");
+    std::ofstream(dir + "/sources.list") << "deb-src http://deb.debian.org/debian bookworm main\n";
+    const std::string apt = "timeout 300 apt-get -q -o Dir::Etc::SourceList=" + dir +
+                            "/sources.list -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists=" + dir +
+                            "/lists -o Dir::Cache=" + dir + "/cache -o Debug::NoLocking=1";
+    const std::string log = dir + "/build.log";
+    const std::string command = "cd " + dir + " && (" + apt + " update && " + apt +
+                                " source --download-only redis && rm -rf linenoise redis-*/ &&"
+                                " tar xzf redis_*.orig.tar.gz --wildcards '*/deps/linenoise' &&"
+                                " mv redis-*/deps/linenoise linenoise && make -C linenoise linenoise_example) > " +
+                                log + " 2>&1";
+    std::fprintf(stderr, "bench: building linenoise from Debian's redis source package\n");
+    if (std::system(command.c_str()) != 0 || access(example.c_str(), X_OK) != 0) {
+        std::printf("linenoise: skipped: its source could not be fetched or built here (deb-src of Debian "
+                    "bookworm not reachable?); see %s\n", log.c_str());
+        return {};
+    }
+    read_version();
+    return example;
+}
+
+std::vector<Subject> subjects(int argc, char** argv, std::string& linenoise_version) {
     std::vector<Subject> list;
     const auto add_quentora = [&](const std::string& name, const std::string& path) {
-        list.push_back({name, Kind::quentora, {std::filesystem::absolute(path).string()}, has_prompt});
+        list.push_back({name, Kind::quentora, {std::filesystem::absolute(path).string()}, has_prompt, {}});
     };
     add_quentora("quentora", argv[1]);
     for (int i = 3; i < argc; ++i) {
@@ -377,29 +499,48 @@ std::vector<Subject> subjects(int argc, char** argv) {
     }
     const auto prompt = [](const std::string& out) { return out.find("> ") != std::string::npos; };
     list.push_back({"readline", Kind::readline,
-                    {"/bin/bash", "--norc", "--noprofile", "-c", "read -e -p '> ' x"}, prompt});
+                    {"/bin/bash", "--norc", "--noprofile", "-c", "read -e -p '> ' x"}, prompt, {}});
+    const std::string linenoise = build_linenoise(linenoise_version);
+    if (!linenoise.empty())
+        list.push_back({"linenoise", Kind::linenoise, {linenoise}, prompt,
+                        std::filesystem::path(linenoise).parent_path().string()});
     if (access("/bin/dash", X_OK) == 0)
-        list.push_back({"dash", Kind::dash, {"/bin/dash", "-c", "printf '> '; read x"}, prompt});
+        list.push_back({"dash", Kind::dash, {"/bin/dash", "-c", "printf '> '; read x"}, prompt, {}});
 #ifdef QUENTORA_FLOOR_PROGRAM
     const std::string screen = first_screen(list.front());
     const auto whole_screen = [size = screen.size()](const std::string& out) { return out.size() >= size; };
-    list.push_back({"libc floor", Kind::floor, {QUENTORA_LIBC_FLOOR_PROGRAM, screen}, whole_screen});
-    list.push_back({"floor", Kind::floor, {QUENTORA_FLOOR_PROGRAM, screen}, whole_screen});
+    list.push_back({"libc floor", Kind::floor, {QUENTORA_LIBC_FLOOR_PROGRAM, screen}, whole_screen, {}});
+    list.push_back({"floor", Kind::floor, {QUENTORA_FLOOR_PROGRAM, screen}, whole_screen, {}});
 #endif
     return list;
 }
 
+// Figure names, as printed.
+const std::string at_end = "user instructions per key at end";
+const std::string at_end_c = "user instructions per key at end, LANG=C";
+const std::string at_end_50 = "user instructions per key at end, 80x50";
+const std::string inserted = "user instructions per key before 10";
+const std::string overwriting = "user instructions per key over 255";
+const std::string pasted = "user instructions per pasted byte";
+const std::string calls = "system calls per key at end";
+const std::string failure_run = "user instructions of the failure path";
+const std::string break_run = "user instructions of the break path";
+const std::string scrolled = "bytes per scrolled row";
+
 // Which figures a subject has, and which subject a ratio is taken against.
 bool applies(Kind kind, const std::string& figure) {
     if (kind == Kind::quentora) return true;
-    if (figure == "start-up ms") return true;
-    if (kind != Kind::readline) return false;
+    if (figure.starts_with("start-up")) return true;
+    if (kind != Kind::readline && kind != Kind::linenoise) return false;
+    for (const std::string& own : {at_end_50, overwriting, pasted, failure_run, break_run})
+        if (figure == own) return false;
+    if (kind == Kind::linenoise && (figure == scrolled || figure == at_end_c)) return false;
     return figure.find("1 MB") == std::string::npos && figure.find("screen") == std::string::npos &&
            figure.find("redirected") == std::string::npos;
 }
 
 std::string reference_for(const std::string& figure) {
-    return figure == "start-up ms" ? "floor" : "readline";
+    return figure.starts_with("start-up") ? "floor" : "readline";
 }
 
 }  // namespace
@@ -410,61 +551,167 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    const std::vector<Subject> all = subjects(argc, argv);
+    const int startup_runs = std::max(15, runs);
+    std::string linenoise_version;
+    const std::vector<Subject> all = subjects(argc, argv, linenoise_version);
 
     std::map<std::string, std::map<std::string, std::vector<double>>> values;
     const auto note = [&](const Subject& s, const Figures& figures) {
         for (const auto& [name, value] : figures)
             if (applies(s.kind, name)) values[name][s.name].push_back(value);
     };
-    for (int run = 0; run < runs; ++run) {
+    // Start-up alone, in rounds of its own: its ratios are taken round by round.
+    for (int run = 0; run < startup_runs; ++run) {
+        std::fprintf(stderr, "bench: start-up round %d of %d\n", run + 1, startup_runs);
         for (const Subject& s : all) {
-            std::fprintf(stderr, "bench: round %d of %d, %s\n", run + 1, runs, s.name.c_str());
             Figures f;
             measure_startup(s, f);
-            if (s.kind == Kind::quentora || s.kind == Kind::readline) {
-                measure_typing(s, f);
-                measure_scroll(s, f);
-                measure_paste(s, 1'000, f);
-                measure_paste(s, 100'000, f);
-                if (s.kind == Kind::quentora) measure_paste(s, 1'000'000, f);
-            }
+            note(s, f);
+        }
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (const Subject& s : all) {
+            if (!edits_lines(s.kind)) continue;
+            std::fprintf(stderr, "bench: round %d of %d, %s\n", run + 1, runs, s.name.c_str());
+            Figures f;
+            measure_typing(s, f);
+            if (s.kind != Kind::linenoise) measure_scroll(s, f);
+            measure_paste(s, 1'000, f);
+            measure_paste(s, 100'000, f);
+            if (s.kind == Kind::quentora) measure_paste(s, 1'000'000, f);
             note(s, f);
         }
     }
     // Deterministic counts: one round is enough.
     const bool callgrind = access("/usr/bin/valgrind", X_OK) == 0;
-    if (!callgrind) std::fprintf(stderr, "bench: no valgrind, so no instruction counts\n");
+    const bool strace = access("/usr/bin/strace", X_OK) == 0;
+    if (!callgrind) std::printf("no valgrind here, so no instruction counts\n");
+    if (!strace) std::printf("no strace here, so no system call counts\n");
     for (const Subject& s : all) {
-        if (s.kind != Kind::quentora && s.kind != Kind::readline) continue;
+        if (!edits_lines(s.kind)) continue;
+        std::fprintf(stderr, "bench: counts of %s\n", s.name.c_str());
         Figures f;
-        if (callgrind) f["user instructions per key at end"] = instructions_per_key(s);
-        if (s.kind == Kind::quentora) f["redirected run write calls"] = redirected_write_calls(s.argv[0]);
+        const std::string home = s.kind == Kind::quentora ? "\x1b[H\x1b[2~" : "\x1b[H";
+        if (callgrind) {
+            f[at_end] = per_key(s, {});
+            f[at_end_c] = per_key(s, {"", "x", 25, "C"});
+            f[inserted] = per_key(s, {"abcdefghij" + home, "y"});
+        }
+        if (strace) f[calls] = per_key(s, {}, true);
+        if (s.kind == Kind::quentora) {
+            if (callgrind) {
+                f[at_end_50] = per_key(s, {"", "x", 50});
+                f[overwriting] = per_key(s, {printable(255) + "\x1b[H", "y"});
+                f[pasted] = per_key(s, {"", "", 25, "C.UTF-8", true});
+                f[failure_run] = run_instructions(s, true);
+                f[break_run] = run_instructions(s, false);
+            }
+            f["redirected run write calls"] = redirected_write_calls(s.argv[0]);
+        }
         note(s, f);
     }
 
-    std::printf("median of %d interleaved runs, %ld cores; ratios: each quentora over readline "
-                "(start-up: over the floor)\n", runs, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-38s", "figure");
+    std::printf("median of %d interleaved runs (start-up: of %d), %ld cores; ratios: each quentora over "
+                "readline (start-up: over the floor)\n", runs, startup_runs, sysconf(_SC_NPROCESSORS_ONLN));
+    if (!linenoise_version.empty()) std::printf("linenoise: the example program of %s\n", linenoise_version.c_str());
+    std::printf("%-40s", "figure");
     for (const Subject& s : all) std::printf(" %10s", s.name.c_str());
     for (const Subject& s : all)
         if (s.kind == Kind::quentora) std::printf(" %10s", ("/" + s.name).c_str());
     std::printf("\n");
+    const auto med = [&](const std::string& figure, const std::string& subject) -> double {
+        const auto f = values.find(figure);
+        if (f == values.end()) return -1;
+        const auto v = f->second.find(subject);
+        return v == f->second.end() || v->second.empty() ? -1 : median(v->second);
+    };
     for (const auto& [figure, by_subject] : values) {
-        std::printf("%-38s", figure.c_str());
+        std::printf("%-40s", figure.c_str());
         for (const Subject& s : all) {
-            const auto found = by_subject.find(s.name);
-            if (found == by_subject.end()) std::printf(" %10s", "");
-            else std::printf(" %10.2f", median(found->second));
+            const double m = med(figure, s.name);
+            if (m < 0) std::printf(" %10s", "");
+            else std::printf(" %10.2f", m);
         }
-        const auto ref = by_subject.find(reference_for(figure));
+        const double ref = med(figure, reference_for(figure));
         for (const Subject& s : all) {
             if (s.kind != Kind::quentora) continue;
-            const auto q = by_subject.find(s.name);
-            if (q != by_subject.end() && ref != by_subject.end() && median(ref->second) != 0)
-                std::printf(" %10.3f", median(q->second) / median(ref->second));
+            const double q = med(figure, s.name);
+            if (q >= 0 && ref > 0) std::printf(" %10.3f", q / ref);
+            else std::printf(" %10s", "");
         }
         std::printf("\n");
+    }
+
+    // The start-up ratios, round by round, then their median.
+    const auto round_ratio = [&](const std::string& subject, const std::string& reference) -> double {
+        const auto& by = values["start-up ms"];
+        const auto a = by.find(subject), b = by.find(reference);
+        if (a == by.end() || b == by.end()) return -1;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
+            if (b->second[i] > 0) ratios.push_back(a->second[i] / b->second[i]);
+        return ratios.empty() ? -1 : median(ratios);
+    };
+
+    std::printf("\ntargets (value, target, whether it holds in this run):\n");
+    const auto target = [](const std::string& what, double value, const std::string& bound, bool holds) {
+        if (value < 0) std::printf("  %-62s not measured\n", what.c_str());
+        else std::printf("  %-62s %10.3f  %-22s %s\n", what.c_str(), value, bound.c_str(), holds ? "holds" : "MISSED");
+    };
+    const auto ratio_to = [&](const std::string& figure, const std::string& a, const std::string& b) {
+        const double x = med(figure, a), y = med(figure, b);
+        return x < 0 || y <= 0 ? -1.0 : x / y;
+    };
+    for (const Subject& s : all) {
+        if (s.kind != Kind::quentora) continue;
+        const std::string& q = s.name;
+        std::printf(" %s:\n", q.c_str());
+        double r = ratio_to(at_end, q, "linenoise");
+        target("instructions per key at end / linenoise's", r, "<= 1.2", r >= 0 && r <= 1.2);
+        r = ratio_to(at_end_c, q, "readline");
+        target("instructions per key at end in LANG=C / readline's", r, "<= 1.0", r >= 0 && r <= 1.0);
+        r = ratio_to(inserted, q, "linenoise");
+        target("instructions per key before a 10-character tail / linenoise's", r, "<= 2.0", r >= 0 && r <= 2.0);
+        r = med(at_end, q) > 0 ? med(overwriting, q) / med(at_end, q) : -1;
+        target("instructions per key over a 255-character line / at end", r, "<= 2.0", r >= 0 && r <= 2.0);
+        r = med(at_end, q) > 0 ? med(at_end_50, q) / med(at_end, q) - 1 : -1;
+        target("instructions per key at 80x50 over 80x25, growth", r, "<= 0.05", r >= 0 && r <= 0.05);
+        r = med(calls, q);
+        target("system calls per key at end", r, "<= 3", r >= 0 && r <= 3);
+        r = med(scrolled, q);
+        target("bytes per scrolled row", r, "<= 6", r >= 0 && r <= 6);
+        r = med(pasted, q);
+        target("instructions per pasted byte", r, "<= 250", r >= 0 && r <= 250);
+        r = ratio_to("paste 100 KB: CPU ms", q, "linenoise");
+        target("CPU of a 100 KB paste / linenoise's", r, "<= 0.1", r >= 0 && r <= 0.1);
+        // A build named "static" (or "NAME-static") is the static twin of
+        // "quentora" (or NAME).
+        if (q == "static" || q.ends_with("-static")) {
+            const std::string twin = q == "static" ? "quentora" : q.substr(0, q.size() - 7);
+            r = round_ratio(q, "libc floor");
+            target("start-up / the static C library floor's (median of rounds)", r, "<= 1.2", r >= 0 && r <= 1.2);
+            r = ratio_to(failure_run, q, twin);
+            target("instructions of the failure path / the default build's", r, "<= 1.1", r >= 0 && r <= 1.1);
+            r = ratio_to(break_run, q, twin);
+            target("instructions of the break path / the default build's", r, "<= 1.1", r >= 0 && r <= 1.1);
+        } else {
+            r = round_ratio(q, "linenoise");
+            target("start-up / linenoise's (median of rounds)", r, "<= 1.0", r >= 0 && r <= 1.0);
+        }
+        r = med("bytes per char at end", q);
+        target("bytes per character at end", r, "1", r == 1);
+        r = med("writes per char at end", q);
+        target("write calls per character at end", r, "1", r == 1);
+        r = med("bytes per char inserted", q);
+        target("bytes per character before a 10-character tail", r, "<= 16", r >= 0 && r <= 16);
+        r = ratio_to("peak RSS KiB", q, "linenoise");
+        target("peak resident memory / linenoise's", r, "<= 1.1", r >= 0 && r <= 1.1);
+        r = med("paste 1 MB: peak RSS over idle %", q);
+        target("peak resident memory over idle after a 1 MB paste, %", r, "<= 5", r >= 0 && r <= 5);
+        r = med("CPU ms in 2 s wait", q) + med("wake-ups in 2 s wait", q);
+        target("CPU ms and wake-ups while waiting 2 s", r, "0", r == 0);
+        r = med("entry screen writes", q);
+        target("write calls of the first screen", r, "1", r == 1);
     }
     return 0;
 }

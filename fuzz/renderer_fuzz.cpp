@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const quentora::CursorState cursor{data[i - 4] % 25, data[i - 3] % 80,
                                            static_cast<quentora::CursorStyle>(data[i - 2] % 4)};
         renderer.render(video, cursor, out);
+        // As the display does once a frame is out; sometimes left out, so
+        // the spans also grow over several frames.
+        if (data[i - 1] & 1) video.restart_spans();
     }
     renderer.release(out);
     check(out, utf8);

@@ -72,6 +72,8 @@ void put_text(Console& c, std::string_view text);
 void put_char(Console& c, std::uint8_t ch);
 // put_char restricted to the display: the output redirection flag counts as clear.
 void echo_char(Console& c, std::uint8_t ch);
+// echo_char for each character of `text`.
+void echo_text(Console& c, std::string_view text);
 void new_line(Console& c);
 
 // The hardware cursor at the logical cursor: shown in the insert or the

@@ -45,6 +45,12 @@ constexpr Table<std::uint8_t, EditCommand, 32> control_characters = {{
 }};
 static_assert(has_one_row_for_each(control_characters, [](std::uint8_t code) { return code < 32; }),
               "every control character has its meaning");
+// Its rows stand in code order, so a code is its own row number.
+static_assert([] {
+    for (std::size_t code = 0; code < control_characters.size(); ++code)
+        if (control_characters[code].key != code) return false;
+    return true;
+}(), "the control characters are in code order");
 
 // Scan codes not listed are unassigned.
 constexpr Table<std::uint8_t, EditCommand, 25> extended_keys = {{
@@ -82,7 +88,7 @@ EditKey key_from_scan(std::uint8_t scan) {
 }  // namespace
 
 EditKey key_from_code(std::uint8_t code) {
-    const EditCommand command = look_up(control_characters, code).value_or(character);
+    const EditCommand command = code < control_characters.size() ? control_characters[code].value : character;
     return command == character ? character_key(code) : command_key(command);
 }
 

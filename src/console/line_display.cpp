@@ -1,6 +1,7 @@
 #include "console/line_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/characters.h"
 #include "console/console.h"
@@ -10,10 +11,19 @@ namespace quentora {
 namespace {
 
 // The first index at which two lines differ; none when they are equal.
+// Eight characters are compared at a time.
 std::size_t first_difference(std::string_view a, std::string_view b) {
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia == a.end() && ib == b.end()) return std::string_view::npos;
-    return static_cast<std::size_t>(ia - a.begin());
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    while (i < common && a[i] == b[i]) ++i;
+    if (i == common && a.size() == b.size()) return std::string_view::npos;
+    return i;
 }
 
 }  // namespace
@@ -40,21 +50,23 @@ void EntryDisplay::restore_cursor() {
 
 void EntryDisplay::echo(std::uint8_t ch) { echo_char(c_, ch); }
 
-void EntryDisplay::step_back() {
+// Each step goes one column left, from column 1 to the last column of the
+// row above, and stops at row 1, column 1. Counted along the rows, the
+// past-the-edge column is the first of the next row, one step from the last.
+void EntryDisplay::step_back(std::size_t steps) {
+    if (steps == 0) return;
     ScreenState& s = c_.screen;
-    if (s.cursor_column > 1) {
-        --s.cursor_column;
-    } else if (s.cursor_row > 1) {
-        --s.cursor_row;
-        s.cursor_column = s.width;
-    }
+    const std::size_t at = std::size_t{s.cursor_row - 1u} * s.width + (s.cursor_column - 1u);
+    const std::size_t to = at > steps ? at - steps : 0;
+    s.cursor_row = static_cast<std::uint8_t>(to / s.width + 1);
+    s.cursor_column = static_cast<std::uint8_t>(to % s.width + 1);
 }
 
-// One position at a time, so the display follows: forward rewrites the
-// character passed over.
+// Back, or forward rewriting the characters passed over, so the display
+// follows.
 void EntryDisplay::walk(std::string_view line, std::size_t from, std::size_t to) {
-    for (; from > to; --from) step_back();
-    for (; from < to; ++from) echo(static_cast<std::uint8_t>(line[from]));
+    if (from > to) step_back(from - to);
+    else if (from < to) echo_text(c_, line.substr(from, to - from));
 }
 
 // A cursor past the right edge is brought to column 1 of the next row by
@@ -80,7 +92,7 @@ void EntryDisplay::edited(const LineEditor& editor, std::string_view line_before
         walk(line, changed, line.size());
         const std::size_t removed = line_before.size() > line.size() ? line_before.size() - line.size() : 0;
         for (std::size_t i = 0; i < removed; ++i) echo(' ');
-        for (std::size_t i = line.size() + removed; i > editor.cursor(); --i) step_back();
+        step_back(line.size() + removed - editor.cursor());
     }
     wrap_if_past_edge(line, editor.cursor());
 }

@@ -27,8 +27,8 @@ public:
     // Back to the visibility the screen keeps, at the logical cursor.
     void restore_cursor();
 
-    // The display cursor one position back along the line.
-    void step_back();
+    // The display cursor `steps` positions back along the line.
+    void step_back(std::size_t steps = 1);
 
     void edited(const LineEditor& editor, std::string_view line_before,
                 std::size_t cursor_before) override;

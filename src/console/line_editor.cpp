@@ -69,7 +69,9 @@ EntryEnd LineEditor::press(EditKey key) {
 }
 
 void LineEditor::put_group() {
-    if (!group_.empty()) put_chars(std::exchange(group_, {}));
+    if (group_.empty()) return;
+    put_chars(group_);
+    group_.clear();
 }
 
 // The whole group goes in, or none of it with one bell.
@@ -89,10 +91,10 @@ void LineEditor::put_chars(std::string_view chars) {
 
 template <typename Edit>
 void LineEditor::step(Edit edit) {
-    const std::string before = line_;
+    before_.assign(line_);
     const std::size_t cursor_before = cursor_;
     edit();
-    if (line_ != before || cursor_ != cursor_before) events_.edited(*this, before, cursor_before);
+    if (line_ != before_ || cursor_ != cursor_before) events_.edited(*this, before_, cursor_before);
 }
 
 void LineEditor::cursor_left() {

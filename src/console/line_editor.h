@@ -78,6 +78,7 @@ private:
     std::size_t cursor_ = 0;
     bool insert_ = false;
     std::string group_;
+    std::string before_;  // the line before a step, kept to be reused
 };
 
 }  // namespace quentora

@@ -59,12 +59,14 @@ void leave_at_end_of_line(Console& c, EntryDisplay& display, const LineEditor& e
 }
 
 // Keys until Enter; the break command and the end of input throw.
+// While keys wait nothing is drawn, so the cursor is shown only for a wait.
 void edit(Console& c, LineEditor& editor, EntryDisplay& display) {
     for (;;) {
-        if (!c.screen.input_redirected && !c.platform.key_waiting()) editor.put_group();
-        display.show_cursor(editor.insert_mode());
+        const bool waiting = !c.screen.input_redirected && c.platform.key_waiting();
+        if (!c.screen.input_redirected && !waiting) editor.put_group();
+        if (!waiting) display.show_cursor(editor.insert_mode());
         const std::optional<EditKey> key = next_key(c);
-        display.hide_cursor();
+        if (!waiting) display.hide_cursor();
         if (!key) input_ended(c, display, editor);
         switch (editor.press(*key)) {
             case EntryEnd::none: break;
@@ -84,7 +86,7 @@ void write_line_on_enter(Console& c, EntryDisplay& display, const LineEditor& ed
     std::size_t from = editor.cursor();
     if (c.screen.output_redirected) {
         if (display.echoes())
-            for (; from > 0; --from) display.step_back();
+            display.step_back(from);
         from = 0;
     }
     write_from(c, display, editor.line(), from);

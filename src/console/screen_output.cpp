@@ -8,6 +8,9 @@
 // texts hold none: they are put_char's whole contract.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "common/characters.h"
 #include "common/table.h"
@@ -18,6 +21,28 @@ namespace quentora {
 namespace {
 
 constexpr std::uint8_t blank = ' ';
+
+std::uint8_t text_byte(char c) { return static_cast<std::uint8_t>(c); }
+
+// Whether eight cells show eight glyphs (no control character among them)
+// in `attr` already: the glyphs are spread into cells and compared four at
+// a time.
+bool eight_shown(const Cell* cells, const char* glyphs, std::uint8_t attr) {
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
+    if constexpr (std::endian::native != std::endian::little) return false;  // spread for little-endian
+    std::uint64_t text;
+    std::memcpy(&text, glyphs, sizeof text);
+    constexpr std::uint64_t low = 0x2020202020202020ULL, high_bits = 0x8080808080808080ULL;
+    if (((text - low) & ~text & high_bits) != 0) return false;  // a byte below 20h, perhaps
+    const std::uint64_t attrs = std::uint64_t{attr} * 0x0100010001000100ULL;
+    const auto spread = [](std::uint64_t four) {  // four bytes into the low bytes of four cells
+        four = (four | four << 16) & 0x0000FFFF0000FFFFULL;
+        return (four | four << 8) & 0x00FF00FF00FF00FFULL;
+    };
+    std::uint64_t have[2];
+    std::memcpy(have, cells, sizeof have);
+    return have[0] == (spread(text & 0xFFFFFFFF) | attrs) && have[1] == (spread(text >> 32) | attrs);
+}
 
 // The wrap happens only once there is a further character to place, so a
 // row filled to the last column leaves the cursor past the edge.
@@ -106,6 +131,47 @@ void put_char(Console& c, std::uint8_t ch) {
 }
 
 void echo_char(Console& c, std::uint8_t ch) { display_char(c, ch); }
+
+// The glyphs of a run go straight into video memory, and a cell that
+// already shows its glyph in the output attribute is not written again;
+// the hardware cursor is placed once, after the run. Display and cursor end
+// as if each character had been put on its own.
+void echo_text(Console& c, std::string_view text) {
+    begin_screen_operation(c);
+    ScreenState& s = c.screen;
+    VideoMemory& video = c.platform.video_memory();
+    const int last_column = std::min<int>(s.width, video.width());
+    bool placed = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // A glyph past the edge goes on the next row first, as show_glyph puts it.
+        if (text_byte(text[i]) >= 0x20 && s.cursor_column > s.width) new_line(c);
+        if (text_byte(text[i]) < 0x20 || s.cursor_column > last_column || s.cursor_row > video.rows()) {
+            display_char(c, text_byte(text[i++]));
+            placed = true;
+            continue;
+        }
+        // The glyphs that go on the rest of this row.
+        const int row = s.cursor_row - 1;
+        const int col = s.cursor_column - 1;
+        const Cell* shown = video.row_cells(row) + col;
+        const std::uint8_t attr = s.output_attribute;
+        const char* glyphs = text.data() + i;
+        const std::size_t room = std::min<std::size_t>(text.size() - i, last_column - col);
+        std::size_t n = 0;
+        for (;;) {
+            while (n + 8 <= room && eight_shown(shown + n, glyphs + n, attr)) n += 8;
+            if (n >= room || text_byte(glyphs[n]) < 0x20) break;
+            if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr)
+                video.at(row, col + static_cast<int>(n)) = Cell{text_byte(glyphs[n]), attr};
+            ++n;
+        }
+        i += n;
+        s.cursor_column = static_cast<std::uint8_t>(col + 1 + static_cast<int>(n));
+        placed = false;
+    }
+    if (!placed) place_hardware_cursor(c);
+}
 
 // The function-key line never scrolls: a line end on it acts as on the
 // bottom row of the view port.

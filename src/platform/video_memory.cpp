@@ -7,12 +7,13 @@
 namespace quentora {
 
 VideoMemory::VideoMemory(int width, int rows)
-    : width_(width), rows_(rows), cells_(width * rows), row_stamps_(rows) {
+    : width_(width), rows_(rows), cells_(width * rows), row_stamps_(rows), spans_(rows) {
     touch_all();
 }
 
 VideoMemory::VideoMemory(const VideoMemory& other)
-    : width_(other.width_), rows_(other.rows_), cells_(other.cells_), row_stamps_(other.rows_) {
+    : width_(other.width_), rows_(other.rows_), cells_(other.cells_), row_stamps_(other.rows_),
+      spans_(other.rows_) {
     touch_all();
 }
 
@@ -21,13 +22,24 @@ VideoMemory& VideoMemory::operator=(const VideoMemory& other) {
     rows_ = other.rows_;
     cells_ = other.cells_;
     row_stamps_.assign(rows_, 0);
+    spans_.assign(rows_, Span{});
     scroll_count_ = 0;
     touch_all();
     return *this;
 }
 
 void VideoMemory::touch_all() {
-    for (int row = 0; row < rows_; ++row) touch(row);
+    for (int row = 0; row < rows_; ++row) {
+        row_stamps_[row] = ++last_stamp;
+        spans_[row] = {0, width_};
+    }
+    changed_rows_ = {0, rows_};
+}
+
+void VideoMemory::restart_spans() {
+    for (int row = changed_rows_.first; row < changed_rows_.end; ++row) spans_[row] = {};
+    changed_rows_ = {};
+    spans_since_ = last_stamp;
 }
 
 void VideoMemory::resize(int width, int rows) {
@@ -35,6 +47,7 @@ void VideoMemory::resize(int width, int rows) {
     rows_ = rows;
     cells_.assign(width * rows, Cell{});
     row_stamps_.assign(rows, 0);
+    spans_.assign(rows, Span{});
     touch_all();
 }
 
@@ -62,7 +75,7 @@ void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
 void VideoMemory::write_repeated(int row, int col, Cell cell, int count) {
     for (int i = index(row, col); count > 0 && i < static_cast<int>(cells_.size()); ++i, --count) {
         cells_[i] = cell;
-        touch(i / width_);
+        touch(i / width_, i % width_);
     }
 }
 

@@ -39,9 +39,9 @@ public:
     int width() const { return width_; }
     int rows() const { return rows_; }
 
-    // Writable access counts as a change of the row.
+    // Writable access counts as a change of the cell.
     Cell& at(int row, int col) {
-        touch(row);
+        touch(row, col);
         return cells_[index(row, col)];
     }
     const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
@@ -64,10 +64,35 @@ public:
     static constexpr int kept_scrolls = 4;
     int scroll_count() const { return scroll_count_; }
     const RowScroll& scroll(int n) const { return scrolls_[n % kept_scrolls]; }
+    // The columns [first, end) of a row that hold every change made to it
+    // after `since`; the whole row when the spans were restarted after it.
+    struct Span {
+        int first = 0;
+        int end = 0;
+    };
+    Span changed_span(int row, std::uint64_t since) const {
+        return since >= spans_since_ ? spans_[row] : Span{0, width_};
+    }
+    // Likewise the rows [first, end) that hold every such change.
+    Span changed_rows(std::uint64_t since) const {
+        return since >= spans_since_ ? changed_rows_ : Span{0, rows_};
+    }
+    // Whoever has just shown every change starts the spans afresh, so that
+    // the next frame looks only at what changes after it.
+    void restart_spans();
 
 private:
     int index(int row, int col) const { return row * width_ + col; }
-    void touch(int row) { row_stamps_[row] = ++last_stamp; }
+    static void widen(Span& span, int at) {
+        if (span.first >= span.end) span = {at, at + 1};
+        else if (at < span.first) span.first = at;
+        else if (at >= span.end) span.end = at + 1;
+    }
+    void touch(int row, int col) {
+        row_stamps_[row] = ++last_stamp;
+        widen(spans_[row], col);
+        widen(changed_rows_, row);
+    }
     void touch_all();
 
     static inline std::uint64_t last_stamp = 0;
@@ -75,6 +100,9 @@ private:
     int rows_;
     std::vector<Cell> cells_;
     std::vector<std::uint64_t> row_stamps_;
+    std::vector<Span> spans_;
+    Span changed_rows_;
+    std::uint64_t spans_since_ = 0;  // the spans hold every change after this stamp
     std::array<RowScroll, kept_scrolls> scrolls_{};
     int scroll_count_ = 0;  // scrolls ever made
 };

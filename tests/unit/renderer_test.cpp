@@ -128,9 +128,11 @@ public:
 
     // Video memory that scrolled since the last frame may make the terminal
     // scroll as well; any other scroll is a fault.
-    std::string render(const VideoMemory& video, const CursorState& cursor) {
+    // As the display does, the spans of changes start afresh after a frame.
+    std::string render(VideoMemory& video, const CursorState& cursor) {
         std::string out;
         renderer.render(video, cursor, out);
+        video.restart_spans();
         terminal.feed(out);
         if (video.scroll_count() != scrolls_seen_) terminal.scrolled = 0;
         scrolls_seen_ = video.scroll_count();
@@ -521,18 +523,26 @@ TEST(RendererBudget, InsertingBeforeATenCharacterTailCostsAtMost16Bytes) {
 
 // After the last column a terminal's cursor is somewhere it would rather
 // not say (a deferred wrap): the next move is absolute, even one back.
-TEST(RendererMoves, AfterTheLastColumnTheCursorIsPlacedAbsolutely) {
-    Harness trip(true);
-    VideoMemory video(80, 25);
-    trip.render(video, {0, 0, underline});
-    video.at(3, 79) = Cell{'a', 0x07};
-    EXPECT_EQ(trip.render(video, {3, 78, underline}), "\x1b[4;80Ha\x1b[4;79H");
-}
+
 
 struct Move {
     int from_row, from_col, to_row, to_col;
     const char* bytes;
 };
+
+// Terminals differ on where the cursor stands once the last column is
+// written; a carriage return takes it to the start of that row on all of them.
+TEST(RendererMoves, AfterTheLastColumnTheCursorLeavesFromTheStartOfItsRow) {
+    const Move moves[] = {{0, 0, 3, 78, "\x1b[4;80Ha\r\x1b[78C"}, {0, 0, 3, 0, "\x1b[4;80Ha\r"},
+                          {0, 0, 10, 79, "\x1b[4;80Ha\x1b[11;80H"}};
+    for (const Move& m : moves) {
+        Harness trip(true);
+        VideoMemory video(80, 25);
+        trip.render(video, {0, 0, underline});
+        video.at(3, 79) = Cell{'a', 0x07};
+        EXPECT_EQ(trip.render(video, {m.to_row, m.to_col, underline}), m.bytes) << m.to_row << ',' << m.to_col;
+    }
+}
 
 // From a known cursor position to a cell that changes: the cheapest of
 // CUP (parameters left out where they are 1), relative moves, CR, BS, or

@@ -53,6 +53,7 @@ protected:
     // (timed out, or woken by a signal) makes it.
     void look_at(int ms) {
         now_ = KeyTime{} + 1h + std::chrono::milliseconds(ms);
+        keyboard_.waited(false);
         keyboard_.read_available();
     }
 
@@ -105,6 +106,7 @@ TEST_F(TerminalKeyboardTest, AKeyboardThatHangsUpIsGoneButItsKeysStay) {
     hang_up();
     keyboard_.read_available();
     EXPECT_EQ(keys(), (std::vector<Key>{{'z', 0x2C}}));
+    keyboard_.waited(true);  // the hang-up ends the next wait
     keyboard_.read_available();
     EXPECT_FALSE(keyboard_.present());
     EXPECT_TRUE(keyboard_.gone());

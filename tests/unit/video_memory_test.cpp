@@ -71,5 +71,46 @@ TEST(VideoMemory, MarksTheRowsEachOperationChangesAndTheScrollsOfWholeRows) {
     EXPECT_GT(scroll.stamp, 0u);
 }
 
+// Once a frame is out the spans start afresh, and the next frame looks only
+// at the columns and rows changed since; a watcher whose last look was
+// before that restart is given whole rows.
+TEST(VideoMemory, KeepsTheColumnsAndRowsChangedSinceTheSpansRestarted) {
+    using Spans = std::vector<std::vector<int>>;
+    const struct {
+        const char* name;
+        void (*change)(VideoMemory&);
+        Spans columns;  // first and end column of each row; 0, 0 for none
+        std::vector<int> rows;
+    } cases[] = {
+        {"cells", [](VideoMemory& v) { v.at(2, 3) = Cell{'x', 7}, v.at(2, 1) = Cell{'y', 7}; },
+         {{0, 0}, {0, 0}, {1, 4}, {0, 0}}, {2, 3}},
+        {"repeat across a row end", [](VideoMemory& v) { v.write_repeated(1, 2, Cell{'y', 7}, 4); },
+         {{0, 0}, {2, 4}, {0, 2}, {0, 0}}, {1, 3}},
+        {"narrow scroll", [](VideoMemory& v) { v.scroll_up(Window{1, 1, 3, 2}, 1, 7); },
+         {{0, 0}, {1, 3}, {1, 3}, {1, 3}}, {1, 4}},
+        {"fill", [](VideoMemory& v) { v.fill(Cell{}); }, {{0, 4}, {0, 4}, {0, 4}, {0, 4}}, {0, 4}},
+    };
+    const auto as_list = [](VideoMemory::Span span) { return std::vector<int>{span.first, span.end}; };
+    for (const auto& c : cases) {
+        VideoMemory video(4, 4);
+        video.restart_spans();
+        const std::uint64_t since = video.stamp();
+        c.change(video);
+        Spans columns;
+        for (int row = 0; row < 4; ++row) columns.push_back(as_list(video.changed_span(row, since)));
+        EXPECT_EQ(columns, c.columns) << c.name;
+        EXPECT_EQ(as_list(video.changed_rows(since)), c.rows) << c.name;
+    }
+    VideoMemory video(4, 4);
+    const std::uint64_t long_ago = video.stamp();
+    video.at(0, 0) = Cell{'a', 7};
+    video.restart_spans();
+    const std::uint64_t restarted = video.stamp();
+    video.at(1, 2) = Cell{'b', 7};
+    EXPECT_EQ(as_list(video.changed_span(1, restarted)), (std::vector<int>{2, 3}));
+    EXPECT_EQ(as_list(video.changed_span(0, long_ago)), (std::vector<int>{0, 4}));
+    EXPECT_EQ(as_list(video.changed_rows(long_ago)), (std::vector<int>{0, 4}));
+}
+
 }  // namespace
 }  // namespace quentora

@@ -83,6 +83,7 @@ void TerminalDisplay::set_cursor_position(std::uint8_t row, std::uint8_t col) {
 void TerminalDisplay::console_write(std::uint8_t byte) {
     if (!teletype(memory_, cursor_, byte) || fd_ < 0) return;
     renderer_.paint(memory_, frame_);
+    memory_.restart_spans();
     frame_ += '\a';
     if (frame_.size() >= frame_bound) send_frame();
 }
@@ -100,6 +101,7 @@ CursorState TerminalDisplay::cursor_state() const {
 void TerminalDisplay::render() {
     if (fd_ < 0) return;
     renderer_.render(memory_, cursor_state(), frame_);
+    memory_.restart_spans();
     send_frame();
 }
 

@@ -47,14 +47,32 @@ TerminalKeyboard::TerminalKeyboard(int fd, bool utf8, Clock clock)
 
 // One read of what is there; false when nothing was (or the terminal is
 // gone or failed). Once the poll has said there is something, a read of
-// nothing is the end of the terminal, never a reason to look again.
+// nothing is the end of the terminal, never a reason to look again. A read
+// that took less than it could found the terminal empty: until the next
+// wait nothing more is looked for, so a key typed meanwhile is found by
+// that wait.
 bool TerminalKeyboard::read_once() {
-    pollfd ready{fd_, POLLIN, 0};
-    if (!present() || poll(&ready, 1, 0) <= 0) return false;
+    if (!present()) return false;
+    if (!std::exchange(ready_, false)) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (drained_ || poll(&ready, 1, 0) <= 0) return false;
+    }
     std::array<std::uint8_t, 256> bytes{};
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
+    drained_ = count >= 0 && static_cast<std::size_t>(count) < bytes.size();
     if (count > 0) {
-        decoder_.feed(bytes.data(), static_cast<std::size_t>(count), clock_());
+        // A printable ASCII byte, other than the erase byte, is a key of
+        // its own; while the decoder holds nothing (so none of it belongs to
+        // a sequence) such bytes go by it, as most of a paste does.
+        std::size_t plain = 0;
+        if (!decoder_.pending())
+            for (; plain < static_cast<std::size_t>(count); ++plain) {
+                const std::uint8_t byte = bytes[plain];
+                if (byte < 0x20 || byte >= 0x7F || byte == erase_) break;
+                keys_.push_back(ascii_key(byte));
+            }
+        if (plain < static_cast<std::size_t>(count))
+            decoder_.feed(bytes.data() + plain, static_cast<std::size_t>(count) - plain, clock_());
         return true;
     }
     if (count == 0) {
@@ -74,6 +92,7 @@ void TerminalKeyboard::collect() {
 }
 
 void TerminalKeyboard::drop_all() {
+    drained_ = false;
     while (read_once()) {
         collect();
         keys_.clear();
@@ -85,7 +104,8 @@ void TerminalKeyboard::drop_all() {
 // whole key came keeps a key whose bytes straddle two reads together; held
 // bytes are decided only when the terminal has nothing more.
 void TerminalKeyboard::read_available() {
-    if (has_key()) return;
+    // Emptied by the last read: the next wait looks, and decides held bytes.
+    if (has_key() || (drained_ && !ready_)) return;
     bool more = true;
     while (!has_key() && (more = read_once())) collect();
     if (more) return;

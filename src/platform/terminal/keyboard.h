@@ -36,6 +36,12 @@ public:
     // arrived while the program was busy still finish their key however
     // late it looks.
     void read_available();
+    // What a wait for the terminal found: `input` when it has something to
+    // read, so the next read needs no look of its own first.
+    void waited(bool input) {
+        ready_ = input;
+        drained_ = false;
+    }
     // How long the held bytes may still wait for the rest, in ms, rounded
     // up; -1 when none are held. The deadline is fixed by the last byte,
     // so a wait that wakes early for something else does not move it.
@@ -59,6 +65,8 @@ private:
     bool utf8_;
     std::uint8_t erase_ = 0x7F;
     State state_ = State::working;
+    bool ready_ = false;    // a wait found input: read without looking
+    bool drained_ = false;  // the last read took all there was, and nothing was waited for since
     Clock clock_;
     KeyDecoder decoder_;
     std::deque<Key> keys_;

@@ -1,8 +1,10 @@
 // Brings a terminal from what it shows to what video memory holds, sending
 // only the cells that differ, with the fewest cursor moves and SGR changes.
-// It looks only at the rows video memory changed since the last frame, lets
-// the terminal scroll where video memory scrolled whole rows, and keeps its
-// picture no larger than the display, whatever size the terminal reports.
+// It looks only at the span of each row video memory changed since the last
+// frame, lets the terminal scroll where video memory scrolled whole rows
+// (keeping the scroll region set until the terminal is given back), and
+// keeps its picture no larger than the display, whatever size the terminal
+// reports.
 // Pure: it appends bytes to a string, the caller writes them in one go.
 #pragma once
 
@@ -22,6 +24,13 @@ struct CursorState {
     CursorStyle style = CursorStyle::hidden;
     bool operator==(const CursorState&) const = default;
 };
+
+// A glyph's bytes, at most four (UTF-8).
+struct Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
+};
+using GlyphTable = std::array<Glyph, 256>;
 
 class Renderer {
 public:
@@ -55,34 +64,28 @@ public:
     static std::string restore_sequence();
 
 private:
-    // A glyph's bytes, at most four (UTF-8).
-    struct Glyph {
-        std::array<char, 4> bytes{};
-        std::uint8_t size = 0;
-    };
-
-    // The display cell shown at (row, col) of the picture.
+    // `want` is always the row of cells the terminal's row `row` is to show.
     const Cell* target_row(const VideoMemory& video, int row) const { return video.row_cells(row + top_) + left_; }
-    Cell target(const VideoMemory& video, int row, int col) const { return target_row(video, row)[col]; }
     void follow_cursor(const VideoMemory& video, const CursorState& cursor);
     Cell& shown(int row, int col) { return shown_[row * cols_ + col]; }
     void fit_picture(const VideoMemory& video, std::string& out);
     void clear_terminal(int cols, int rows, std::string& out);
     void follow_scrolls(const VideoMemory& video, std::string& out);
-    void scroll_terminal(const RowScroll& scroll, std::string& out);
-    void paint_row(const VideoMemory& video, int row, std::string& out);
-    int blank_tail(const VideoMemory& video, int row) const;
-    bool erase_tail(const VideoMemory& video, int row, int col, std::string& out);
-    int attr_for_blank(const VideoMemory& video, int row, int col, Cell blank);
-    void move_to(const VideoMemory& video, int row, int col, std::string& out);
-    int rewrite_cost(const VideoMemory& video, int row, int col, int limit) const;
+    void scroll_terminal(const VideoMemory& video, const RowScroll& scroll, bool paint_first,
+                         std::string& out);
+    void paint_row(const Cell* want, int row, int first, int end, std::string& out);
+    int blank_tail(const Cell* want) const;
+    bool erase_tail(const Cell* want, int row, int col, std::string& out);
+    int attr_for_blank(const Cell* want, int row, int col, Cell blank);
+    void move_to(const Cell* want, int row, int col, std::string& out);
+    int rewrite_cost(const Cell* want, int row, int col, int limit) const;
     void set_attr(int attr, std::string& out);
     void write_cell(int row, int col, Cell cell, std::string& out);
+    void forget_cursor();
     void place_cursor(const VideoMemory& video, const CursorState& cursor, std::string& out);
-
     void write_blank_rows(int top, int bottom, std::string& out);
 
-    std::array<Glyph, 256> glyphs_;  // what each byte is sent as
+    const GlyphTable* glyphs_;  // what each byte is sent as
     bool bce_;
     int term_cols_ = 0;  // 0: not known, take the display's
     int term_rows_ = 0;
@@ -98,6 +101,10 @@ private:
     int attr_ = -1;     // PC attribute the terminal's SGR state stands for, -1 unknown
     int cur_row_ = -1;  // terminal cursor, -1 unknown (also after a pending wrap)
     int cur_col_ = -1;
+    int wrap_row_ = -1; // the row whose last column was just written, the wrap pending
+    bool region_set_ = false;  // scroll margins other than the whole terminal
+    int region_top_ = 0;
+    int region_bottom_ = 0;
     int shape_ = -1;    // last cursor shape parameter sent, -1 unknown
     int visible_ = -1;  // cursor shown: 1, hidden: 0, unknown: -1
 };

@@ -58,6 +58,7 @@ struct HandlerState {
     volatile std::sig_atomic_t break_key = 0;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t continued = 0;
+    volatile std::sig_atomic_t any_event = 0;  // set after any of the three above
 };
 HandlerState state;
 bool session_exists = false;
@@ -158,7 +159,9 @@ void resume_terminal() {
     switch_meta_escape_on();
 }
 
+// Every handler sets its own flag first.
 void wake() {
+    state.any_event = 1;
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(state.wake_write, &byte, 1);
 }
@@ -331,13 +334,18 @@ void TerminalSession::install_handlers() {
     }
     action.sa_handler = on_end;
     action.sa_flags = SA_RESTART | SA_ONSTACK;
+    // A signal ignored from the start (nohup) does not end the program: its
+    // action goes back at once. Held off meanwhile, none of them can meet
+    // the handler there; putting back the ignoring drops any that came.
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
     for_each_ending_signal([&](int s, bool crash) {
-        // A signal ignored from the start (nohup) does not end the program.
-        struct sigaction found{};
-        if (sigaction(s, nullptr, &found) != 0) return;
-        if (!crash && found.sa_handler == SIG_IGN) return;
         install(s, action);
+        if (crash || sigismember(&installed, s) != 1 || previous_actions[s].sa_handler != SIG_IGN) return;
+        sigaction(s, &previous_actions[s], nullptr);
+        sigdelset(&installed, s);
     });
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalSession::restore_handlers() {
@@ -400,6 +408,10 @@ void TerminalSession::drain_wake() {
 // runs again, so a wait never misses an event and never wakes for ever.
 SignalEvents TerminalSession::take_events() {
     SignalEvents events;
+    // Asked before every key: most often nothing came. A handler that runs
+    // once this is cleared sets it again, so its flag is taken now or next time.
+    if (!state.any_event) return events;
+    state.any_event = 0;
     const auto take_flag = [](volatile std::sig_atomic_t& flag) {
         if (!flag) return false;
         flag = 0;

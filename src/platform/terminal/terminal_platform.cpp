@@ -106,8 +106,10 @@ void TerminalPlatform::show() {
 
 // ---- keyboard ----
 
+// A break signalled meanwhile joins the keys behind those already decoded,
+// so with any of them there the answer does not wait for it.
 bool TerminalPlatform::key_waiting() {
-    if (!keyboard_.present()) return keyboard_.has_key();
+    if (!keyboard_.present() || keyboard_.has_key()) return keyboard_.has_key();
     take_signals();
     keyboard_.read_available();
     return keyboard_.has_key();
@@ -130,7 +132,7 @@ Key TerminalPlatform::read_key() {
         show();
         if (!keyboard_.present()) return ctrl_break;
         // Woken early by a signal or not, the held bytes' deadline stands.
-        wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms());
+        keyboard_.waited(wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms()) == Wake::input);
         keyboard_.read_available();
     }
 }
