@@ -73,17 +73,22 @@ TEST_F(AnnouncementFileE2E, ExistingFileKeepsItsModeAndOwner) {
 
 // A umask that takes the write permission away gives a file the program
 // wrote completely, read-only as the umask wants; root and a user meet
-// different refusals on the way.
+// different refusals on the way. The user runs a copy of the program
+// beside the run's directory: the build may sit where nobody else can
+// enter (a clone in /root).
 TEST_F(AnnouncementFileE2E, UmaskWithoutWritePermissionStillSaves) {
     ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     for (const bool as_user : {false, true}) {
-        if (as_user && ::geteuid() != 0) {
-            std::cout << "skipped as another user: only root can become one\n";
-            continue;
-        }
+        if (as_user && ::geteuid() != 0)
+            GTEST_SKIP() << "skipped the run as nobody: only root can become another user "
+                            "(the run as this user passed)";
         SCOPED_TRACE(as_user ? "as nobody" : "as this user");
         fs::remove(mql());
+        if (as_user) {
+            launch_.program = root_ / "quentora";
+            fs::copy_file(QUENTORA_BINARY, launch_.program);
+        }
         launch_.prepare = [as_user] {
             ::umask(0222);
             return !as_user || become_nobody();

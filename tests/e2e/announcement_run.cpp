@@ -69,7 +69,7 @@ constexpr std::uint32_t allow = SECCOMP_RET_ALLOW;
         ::close_range(3, ~0U, 0) != 0 || ::chdir(launch.dir.c_str()) != 0 ||
         (launch.prepare && !launch.prepare()))
         ::_exit(126);
-    ::execl(QUENTORA_BINARY, "quentora", static_cast<char*>(nullptr));
+    ::execl(launch.program.c_str(), "quentora", static_cast<char*>(nullptr));
     ::_exit(127);
 }
 

@@ -34,6 +34,7 @@ struct Outcome {
 };
 
 struct Launch {
+    fs::path program = QUENTORA_BINARY;  // the program under test, or a copy of it
     fs::path dir;       // the current directory of the program
     fs::path input;     // its standard input
     // Run in the child just before exec; false when it could not be done
