@@ -247,24 +247,39 @@ FileError PosixFiles::close_file(int handle) {
         return close_save(handle, std::move(s));
     }
     --open_count_;
-    // A file closed after a failed write ends where the writes did: never
-    // new bytes followed by a rest of the old content. With none written
-    // over it, it keeps its old content.
-    const FileError cut = make_pending_cut(handle, true);
+    const FileError ended = end_in_place(handle);
     // The descriptor is released even when close() reports an error.
     if (::close(handle) != 0 && errno != EINTR) return failed();
-    return cut;
+    return ended;
 }
 
-// The cut of a file written in place, once its writes are done.
-FileError PosixFiles::make_pending_cut(int handle, bool only_over_new_bytes) {
-    const auto pending = cuts_pending_.find(handle);
-    if (pending == cuts_pending_.end()) return FileError::none;
-    const bool new_bytes = pending->second;
-    cuts_pending_.erase(pending);
-    if (only_over_new_bytes && !new_bytes) return FileError::none;
-    const int err = end_at_position(handle);
-    return err == 0 ? FileError::none : file_error_from_errno(err);
+// The cut of a file written in place, once its writes are done: not before
+// new bytes went over the old ones, and kept pending until it is made.
+FileError PosixFiles::make_pending_cut(int handle) {
+    const auto found = in_place_.find(handle);
+    if (found == in_place_.end()) return FileError::none;
+    InPlace& file = found->second;
+    if (!file.cut_pending || !file.overwritten) return FileError::none;
+    if (const int err = end_at_position(handle); err != 0) return file_error_from_errno(err);
+    // The file ends at its new content: no zeros are left past it.
+    file.cut_pending = false;
+    file.zeros_from = -1;
+    return FileError::none;
+}
+
+// A file written in place and now closed ends where the writes did: never
+// new bytes followed by a rest of the old content. With nothing written
+// over it, it keeps its old content, without the zeros its reservation
+// added.
+FileError PosixFiles::end_in_place(int handle) {
+    const FileError cut = make_pending_cut(handle);
+    const auto found = in_place_.find(handle);
+    if (found == in_place_.end()) return cut;
+    const InPlace file = found->second;
+    in_place_.erase(found);
+    if (file.overwritten) return cut;
+    const int err = cut_to(handle, file.zeros_from);
+    return err == 0 ? cut : file_error_from_errno(err);
 }
 
 // Renames the new file over the old one once it holds what was written
@@ -340,12 +355,12 @@ FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* d
     const auto save = saves_.find(handle);
     if (save != saves_.end()) return write_save(handle, save->second, data, count);
     if (count == 0 && regular_file(handle)) {
-        cuts_pending_.try_emplace(handle, false);
+        in_place_[handle].cut_pending = true;
         return {0, FileError::none};
     }
     const Written w = write_all(handle, data, count);
-    if (const auto pending = cuts_pending_.find(handle); pending != cuts_pending_.end() && w.count > 0)
-        pending->second = true;
+    if (const auto file = in_place_.find(handle); file != in_place_.end() && w.count > 0)
+        file->second.overwritten = true;
     return answer(w);
 }
 
@@ -385,8 +400,9 @@ FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
     const auto save = saves_.find(handle);
     if (save == saves_.end()) {
         if (bytes == 0 || !regular_file(handle)) return FileError::none;
-        const int err = reserve_in_place(handle, bytes);
-        return err == 0 ? FileError::none : file_error_from_errno(err);
+        const Reservation reserved = reserve_in_place(handle, bytes);
+        if (reserved.zeros_from >= 0) in_place_[handle].zeros_from = reserved.zeros_from;
+        return reserved.err == 0 ? FileError::none : file_error_from_errno(reserved.err);
     }
     save->second.room = bytes;
     FileError answer = reserve(handle, bytes);
@@ -410,18 +426,24 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
     save.failed = true;
     // Cutting an empty file still frees the blocks reserved past its end.
     if (::ftruncate(handle, 0) != 0) return failed();
-    if (const int err = reserve_in_place(save.target, bytes); err != 0)
-        return file_error_from_errno(err);
+    const Reservation reserved = reserve_in_place(save.target, bytes);
+    if (reserved.err != 0) return file_error_from_errno(reserved.err);
     // dup3 closes the new file.
-    if (::dup3(save.target, handle, O_CLOEXEC) < 0) return failed();
+    if (::dup3(save.target, handle, O_CLOEXEC) < 0) {
+        const FileError error = failed();
+        cut_to(save.target, reserved.zeros_from);
+        return error;
+    }
     ::close(save.target);
     const bool cut = save.cut;
     saves_.erase(handle);
-    if (cut) cuts_pending_.try_emplace(handle, false);
+    InPlace& file = in_place_[handle];
+    file.cut_pending = cut;
+    file.zeros_from = reserved.zeros_from;
     if (content.empty()) return FileError::none;
     if (::lseek(handle, 0, SEEK_SET) < 0) return failed();
     const Written w = write_all(handle, content.data(), content.size());
-    if (w.count > 0 && cut) cuts_pending_[handle] = true;
+    if (w.count > 0) file.overwritten = true;
     if (w.err != 0) return file_error_from_errno(w.err);
     return w.count == content.size() ? FileError::none : FileError::disk_full;
 }
