@@ -185,27 +185,48 @@ TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
 
 // ---- signals at each system call of the save ----
 
+struct Signalled {
+    int signal;
+    Old old;
+    bool reserves;  // the file system can reserve; else the zeros go in
+};
+
+// Replaced, SIGKILL too; in place, the ending signals that can be held off.
+const Signalled signalled[] = {
+    {SIGKILL, Old::alone, true},
+    {SIGTERM, Old::alone, true},
+    {SIGTERM, Old::linked, true},
+    {SIGHUP, Old::linked_short, false},
+};
+
 // From the opening of the file to the end of the process, at each entry
-// and exit of a system call: SIGKILL leaves the old or the new content;
-// SIGTERM too, and no file of the save's own behind.
+// and exit of a system call: the signal leaves the old or the new content,
+// and but for SIGKILL no file of the save's own behind.
 TEST_F(AnnouncementSaveE2E, SignalAtAnySystemCallLeavesOldOrNew) {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
+    const fs::path second_link = root_ / "second-link";
+    for (const Signalled& c : signalled) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.old == Old::alone ? ", replaced" : ", in place") +
+                     (c.reserves ? "" : ", without a reservation"));
+        const std::string& old = c.old == Old::linked_short ? short_old_content : old_content;
+        const Injection no_reservation{{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP};
+        launch_.prepare = [&c, &no_reservation] { return c.reserves || inject(no_reservation); };
         int old_kept = 0, replaced = 0;
         for (int stop = 0;; ++stop) {
-            write_old();
-            const TracedRun run = run_signalled_at(launch_, stop, signal);
+            write_file(mql(), old);
+            fs::remove(second_link);
+            if (c.old != Old::alone) fs::create_hard_link(mql(), second_link);
+            const TracedRun run = run_signalled_at(launch_, stop, c.signal);
             if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
             const std::string held = read_file(mql());
-            EXPECT_TRUE(held == old_content || held == new_content)
+            EXPECT_TRUE(held == old || held == new_content)
                 << "stop " << stop << ": " << held.size() << " bytes";
             if (!run.reached) {
                 EXPECT_EQ(held, new_content);
                 EXPECT_EQ(run.outcome.code, 0);
                 break;
             }
-            (held == old_content ? old_kept : replaced) += 1;
-            if (signal == SIGTERM) {
+            (held == old ? old_kept : replaced) += 1;
+            if (c.signal != SIGKILL) {
                 EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"})
                     << "stop " << stop << ", exit " << run.outcome.code << ", signal "
                     << run.outcome.signal;
@@ -214,7 +235,7 @@ TEST_F(AnnouncementSaveE2E, SignalAtAnySystemCallLeavesOldOrNew) {
                 if (name != "mql.txt") fs::remove(dir_ / name);
             ASSERT_LT(stop, 10000) << "the save never ends";
         }
-        // Both sides of the rename were hit.
+        // Both sides of the change were hit.
         EXPECT_GT(old_kept, 0);
         EXPECT_GT(replaced, 0);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/terminal/file_attributes.h"
 #include "platform/terminal/in_place_writing.h"
+#include "platform/terminal/session.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -185,6 +186,7 @@ FileError flush(int handle) {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
+    hold_ending_signals(false);
     for (auto& [handle, save] : saves_) {
         ::close(handle);
         ::close(save.target);
@@ -264,6 +266,7 @@ FileError PosixFiles::make_pending_cut(int handle) {
     // The file ends at its new content: no zeros are left past it.
     file.cut_pending = false;
     file.zeros_from = -1;
+    hold_ending_signals(false);
     return FileError::none;
 }
 
@@ -277,8 +280,8 @@ FileError PosixFiles::end_in_place(int handle) {
     if (found == in_place_.end()) return cut;
     const InPlace file = found->second;
     in_place_.erase(found);
-    if (file.overwritten) return cut;
-    const int err = cut_to(handle, file.zeros_from);
+    const int err = file.overwritten ? 0 : cut_to(handle, file.zeros_from);
+    hold_ending_signals(false);
     return err == 0 ? cut : file_error_from_errno(err);
 }
 
@@ -305,7 +308,9 @@ FileError PosixFiles::close_save(int handle, Save save) {
     if (error == FileError::none && err != 0 && replacing_impossible(err) && content) {
         // Its own room goes back before the old file is asked for more.
         abandon_replacement(save.replacement);
+        if (regular_file(save.target)) hold_ending_signals(true);
         err = write_over(save.target, *content);
+        hold_ending_signals(false);
     }
     abandon_replacement(save.replacement);
     if (::close(save.target) != 0 && errno != EINTR && err == 0 && error == FileError::none)
@@ -358,9 +363,15 @@ FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* d
         in_place_[handle].cut_pending = true;
         return {0, FileError::none};
     }
+    const auto file = in_place_.find(handle);
+    if (file == in_place_.end()) return answer(write_all(handle, data, count));
+    // From the first byte over the old ones to the cut no ending signal
+    // leaves the file part new, part old.
+    hold_ending_signals(true);
     const Written w = write_all(handle, data, count);
-    if (const auto file = in_place_.find(handle); file != in_place_.end() && w.count > 0)
-        file->second.overwritten = true;
+    if (w.count > 0) file->second.overwritten = true;
+    // A failure is reported on the terminal, whose writes may wait.
+    if (w.err != 0 || w.count < count) hold_ending_signals(false);
     return answer(w);
 }
 
@@ -400,8 +411,11 @@ FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
     const auto save = saves_.find(handle);
     if (save == saves_.end()) {
         if (bytes == 0 || !regular_file(handle)) return FileError::none;
+        // Zeros past the old content are as much a change as new bytes.
+        hold_ending_signals(true);
         const Reservation reserved = reserve_in_place(handle, bytes);
         if (reserved.zeros_from >= 0) in_place_[handle].zeros_from = reserved.zeros_from;
+        else hold_ending_signals(false);
         return reserved.err == 0 ? FileError::none : file_error_from_errno(reserved.err);
     }
     save->second.room = bytes;
@@ -426,12 +440,17 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
     save.failed = true;
     // Cutting an empty file still frees the blocks reserved past its end.
     if (::ftruncate(handle, 0) != 0) return failed();
+    hold_ending_signals(true);
     const Reservation reserved = reserve_in_place(save.target, bytes);
-    if (reserved.err != 0) return file_error_from_errno(reserved.err);
+    if (reserved.err != 0) {
+        hold_ending_signals(false);
+        return file_error_from_errno(reserved.err);
+    }
     // dup3 closes the new file.
     if (::dup3(save.target, handle, O_CLOEXEC) < 0) {
         const FileError error = failed();
         cut_to(save.target, reserved.zeros_from);
+        hold_ending_signals(false);
         return error;
     }
     ::close(save.target);
@@ -440,12 +459,19 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
     InPlace& file = in_place_[handle];
     file.cut_pending = cut;
     file.zeros_from = reserved.zeros_from;
-    if (content.empty()) return FileError::none;
-    if (::lseek(handle, 0, SEEK_SET) < 0) return failed();
-    const Written w = write_all(handle, content.data(), content.size());
+    if (content.empty()) {
+        if (reserved.zeros_from < 0) hold_ending_signals(false);
+        return FileError::none;
+    }
+    FileError error = FileError::none;
+    if (::lseek(handle, 0, SEEK_SET) < 0) error = failed();
+    const Written w = error == FileError::none ? write_all(handle, content.data(), content.size())
+                                               : Written{};
     if (w.count > 0) file.overwritten = true;
-    if (w.err != 0) return file_error_from_errno(w.err);
-    return w.count == content.size() ? FileError::none : FileError::disk_full;
+    if (w.err != 0) error = file_error_from_errno(w.err);
+    else if (error == FileError::none && w.count < content.size()) error = FileError::disk_full;
+    if (error != FileError::none) hold_ending_signals(false);
+    return error;
 }
 
 FileError PosixFiles::sync_file(int handle) {
