@@ -262,7 +262,11 @@ FileError PosixFiles::make_pending_cut(int handle) {
     if (found == in_place_.end()) return FileError::none;
     InPlace& file = found->second;
     if (!file.cut_pending || !file.overwritten) return FileError::none;
-    if (const int err = end_at_position(handle); err != 0) return file_error_from_errno(err);
+    if (const int err = end_at_position(handle); err != 0) {
+        // Reported on the terminal meanwhile, and tried again at the closing.
+        hold_ending_signals(false);
+        return file_error_from_errno(err);
+    }
     // The file ends at its new content: no zeros are left past it.
     file.cut_pending = false;
     file.zeros_from = -1;
