@@ -174,9 +174,11 @@ public:
     // - In place: as DOS does, every call acts on the file itself, except
     //   that the host may take room for growth at reserve_space and make
     //   the cut only once the writes are done (at seek_to_end, sync_file or
-    //   close_file, at the position then; a file closed with nothing
-    //   written over it then keeps its content), so that the old content's
-    //   room is never given up before the new content is in it.
+    //   close_file, at the position then, once new bytes went over the old
+    //   ones; a cut that fails is tried again at the next of them, and a
+    //   file with nothing written over it keeps its content), so that the
+    //   old content's room is never given up before the new content is in
+    //   it.
     // A replacement that finds no room beside the old file, or no rename,
     // may go in place before anything of the old file has changed.
     // The calls answer in the same terms either way.

@@ -88,6 +88,8 @@ const Kind kinds[] = {
     {"a symbolic link", "mv mql.txt real.txt && ln -s real.txt mql.txt", false, true, "real.txt", nullptr},
     {"a bind mount", "cp mql.txt vol.txt && mount --bind vol.txt mql.txt", false, false, "mql.txt",
      "vol.txt"},
+    // A new file there could neither be renamed over it nor removed.
+    {"an append-only directory", "chattr +a .", false, false, "mql.txt", nullptr},
 };
 
 class AnnouncementAttributesE2E : public AnnouncementRunTest {

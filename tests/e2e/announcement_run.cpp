@@ -69,7 +69,14 @@ constexpr std::uint32_t allow = SECCOMP_RET_ALLOW;
         ::close_range(3, ~0U, 0) != 0 || ::chdir(launch.dir.c_str()) != 0 ||
         (launch.prepare && !launch.prepare()))
         ::_exit(126);
-    ::execl(launch.program.c_str(), "quentora", static_cast<char*>(nullptr));
+    if (launch.under.empty()) ::execl(launch.program.c_str(), "quentora", static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& word : launch.under) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(launch.program.c_str()));
+    argv.push_back(nullptr);
+    // A sanitizer build's leak check cannot run under a tracer.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
 }
 

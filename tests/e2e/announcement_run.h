@@ -40,6 +40,9 @@ struct Launch {
     // Run in the child just before exec; false when it could not be done
     // (the run then ends with exit status 126).
     std::function<bool()> prepare;
+    // A command the program runs under (strace, to make one call fail
+    // once), or empty; found on the PATH.
+    std::vector<std::string> under;
 };
 
 // A system call made to fail with `err`, when its argument `arg` (if given)

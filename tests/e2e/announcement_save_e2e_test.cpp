@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -39,6 +40,7 @@ using quentora::test::records;
 using quentora::test::typed;
 
 const std::string old_content = std::string(3000, 'o') + "\r\n";
+const std::string short_old_content = "OLD\r\n";
 const std::string new_content = records(long_lines());
 
 bool reported(const Outcome& run, const std::string& words) {
@@ -57,11 +59,19 @@ protected:
 
 // ---- system calls that fail ----
 
+// The old file: alone, so that it is replaced, or with a second link, so
+// that it is written in place; short, so that the new content needs more
+// room than the old one takes.
+enum class Old : std::uint8_t { alone, linked, linked_short };
+
 struct Failing {
     const char* what;
-    Injection injection;
-    const char* words;  // the report, or null for none
-    bool replaced;      // the file holds the new content afterwards
+    Injection injection;  // none when it names no call
+    const char* words;    // the report, or null for none
+    bool replaced;        // the file holds the new content afterwards
+    Old old;
+    Injection also;       // a second call made to fail, or none
+    const char* once;     // a fault strace injects the first time only, or null
 };
 
 std::vector<long> renames() {
@@ -78,36 +88,62 @@ std::vector<long> renames() {
 // writes too). The loader fails on a failing close of descriptor 3, its
 // first; the file's descriptors come later.
 const Failing failing_calls[] = {
-    {"reserving finds no room", {{SYS_fallocate}, Injection::any, 0, 0, ENOSPC}, "Disk full", false},
-    {"the file system cannot reserve", {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr, true},
-    {"the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false},
+    {"reserving finds no room", {{SYS_fallocate}, Injection::any, 0, 0, ENOSPC}, "Disk full", false, Old::alone, {}, nullptr},
+    {"the file system cannot reserve", {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr, true, Old::alone, {}, nullptr},
+    {"the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false, Old::alone, {}, nullptr},
     // The old file's own blocks take what the new file had no room for.
-    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, nullptr, true},
+    {"the last write finds no room", {{SYS_write}, Injection::equal, 2, 10, ENOSPC}, nullptr, true, Old::alone, {}, nullptr},
     // Nor do they take it: nothing went over the old content.
-    {"every write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false},
-    {"a write is over the size limit", {{SYS_write}, Injection::equal, 2, 10, EFBIG}, "Disk full", false},
-    {"the flush fails", {{SYS_fsync}, Injection::any, 0, 0, EIO}, "Device I/O error", false},
-    {"closing fails", {{SYS_close}, Injection::at_least, 0, 4, EIO}, "Device I/O error", false},
-    {"the rename is refused", {renames(), Injection::any, 0, 0, EACCES}, "Path/File access error", false},
-    {"the rename finds a read-only disk", {renames(), Injection::any, 0, 0, EROFS}, "Permission denied", false},
+    {"every write is over the quota", {{SYS_write}, Injection::equal, 2, 512, EDQUOT}, "Disk full", false, Old::alone, {}, nullptr},
+    {"a write is over the size limit", {{SYS_write}, Injection::equal, 2, 10, EFBIG}, "Disk full", false, Old::alone, {}, nullptr},
+    {"the flush fails", {{SYS_fsync}, Injection::any, 0, 0, EIO}, "Device I/O error", false, Old::alone, {}, nullptr},
+    {"closing fails", {{SYS_close}, Injection::at_least, 0, 4, EIO}, "Device I/O error", false, Old::alone, {}, nullptr},
+    {"the rename is refused", {renames(), Injection::any, 0, 0, EACCES}, "Path/File access error", false, Old::alone, {}, nullptr},
+    {"the rename finds a read-only disk", {renames(), Injection::any, 0, 0, EROFS}, "Permission denied", false, Old::alone, {}, nullptr},
     // A file no rename can replace gets the new content in place.
-    {"the rename finds a mount point", {renames(), Injection::any, 0, 0, EBUSY}, nullptr, true},
-    {"the rename crosses file systems", {renames(), Injection::any, 0, 0, EXDEV}, nullptr, true},
+    {"the rename finds a mount point", {renames(), Injection::any, 0, 0, EBUSY}, nullptr, true, Old::alone, {}, nullptr},
+    {"the rename crosses file systems", {renames(), Injection::any, 0, 0, EXDEV}, nullptr, true, Old::alone, {}, nullptr},
+    // Nor can a rename the directory does not allow.
+    {"the rename is not permitted", {renames(), Injection::any, 0, 0, EPERM}, nullptr, true, Old::alone, {}, nullptr},
     // No new file can be made beside it: written in place.
-    {"no new file in the directory", {{SYS_openat}, Injection::has_bits, 2, O_EXCL, EACCES}, nullptr, true},
+    {"no new file in the directory", {{SYS_openat}, Injection::has_bits, 2, O_EXCL, EACCES}, nullptr, true, Old::alone, {}, nullptr},
+    // In place: nothing written over the old content leaves it whole, with
+    // no cut and no zeros of the reservation past it.
+    {"in place, the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO}, "Device I/O error", false,
+     Old::linked, {}, nullptr},
+    {"in place without a reservation, the first write fails", {{SYS_write}, Injection::equal, 2, 512, EIO},
+     "Device I/O error", false, Old::linked_short, {{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP}, nullptr},
+    // A cut that failed is made at the closing, after the report.
+    {"in place, the cut fails once", {}, "Bad record number", true, Old::linked, {}, "ftruncate:error=EIO:when=1"},
 };
 
+bool inject_if_any(const Injection& injection) {
+    return injection.calls.empty() || inject(injection);
+}
+
 TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
+    const bool strace_runs = run_quietly("strace -o /dev/null true");
+    const fs::path second_link = root_ / "second-link";
     for (const Failing& c : failing_calls) {
         SCOPED_TRACE(c.what);
-        write_old();
-        launch_.prepare = [&c] { return inject(c.injection); };
+        if (c.once != nullptr && !strace_runs) {
+            std::cout << "skipped \"" << c.what << "\": strace is not installed or cannot trace here\n";
+            continue;
+        }
+        const std::string& old = c.old == Old::linked_short ? short_old_content : old_content;
+        write_file(mql(), old);
+        fs::remove(second_link);
+        if (c.old != Old::alone) fs::create_hard_link(mql(), second_link);
+        launch_.prepare = [&c] { return inject_if_any(c.injection) && inject_if_any(c.also); };
+        launch_.under.clear();
+        if (c.once != nullptr)
+            launch_.under = {"strace", "-qq", "-o", "/dev/null", std::string("-einject=") + c.once};
         const Outcome run = announcement_e2e::run(launch_);
         EXPECT_EQ(run.code, c.words != nullptr ? 255 : 0) << run.out;
         if (c.words != nullptr) {
             EXPECT_TRUE(reported(run, c.words)) << run.out;
         }
-        EXPECT_EQ(read_file(mql()), c.replaced ? new_content : old_content);
+        EXPECT_EQ(read_file(mql()), c.replaced ? new_content : old);
         EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"});
     }
 }
@@ -149,27 +185,48 @@ TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
 
 // ---- signals at each system call of the save ----
 
+struct Signalled {
+    int signal;
+    Old old;
+    bool reserves;  // the file system can reserve; else the zeros go in
+};
+
+// Replaced, SIGKILL too; in place, the ending signals that can be held off.
+const Signalled signalled[] = {
+    {SIGKILL, Old::alone, true},
+    {SIGTERM, Old::alone, true},
+    {SIGTERM, Old::linked, true},
+    {SIGHUP, Old::linked_short, false},
+};
+
 // From the opening of the file to the end of the process, at each entry
-// and exit of a system call: SIGKILL leaves the old or the new content;
-// SIGTERM too, and no file of the save's own behind.
+// and exit of a system call: the signal leaves the old or the new content,
+// and but for SIGKILL no file of the save's own behind.
 TEST_F(AnnouncementSaveE2E, SignalAtAnySystemCallLeavesOldOrNew) {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
+    const fs::path second_link = root_ / "second-link";
+    for (const Signalled& c : signalled) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.old == Old::alone ? ", replaced" : ", in place") +
+                     (c.reserves ? "" : ", without a reservation"));
+        const std::string& old = c.old == Old::linked_short ? short_old_content : old_content;
+        const Injection no_reservation{{SYS_fallocate}, Injection::any, 0, 0, EOPNOTSUPP};
+        launch_.prepare = [&c, &no_reservation] { return c.reserves || inject(no_reservation); };
         int old_kept = 0, replaced = 0;
         for (int stop = 0;; ++stop) {
-            write_old();
-            const TracedRun run = run_signalled_at(launch_, stop, signal);
+            write_file(mql(), old);
+            fs::remove(second_link);
+            if (c.old != Old::alone) fs::create_hard_link(mql(), second_link);
+            const TracedRun run = run_signalled_at(launch_, stop, c.signal);
             if (!run.traced) GTEST_SKIP() << "skipped: the program cannot be traced here";
             const std::string held = read_file(mql());
-            EXPECT_TRUE(held == old_content || held == new_content)
+            EXPECT_TRUE(held == old || held == new_content)
                 << "stop " << stop << ": " << held.size() << " bytes";
             if (!run.reached) {
                 EXPECT_EQ(held, new_content);
                 EXPECT_EQ(run.outcome.code, 0);
                 break;
             }
-            (held == old_content ? old_kept : replaced) += 1;
-            if (signal == SIGTERM) {
+            (held == old ? old_kept : replaced) += 1;
+            if (c.signal != SIGKILL) {
                 EXPECT_EQ(entries(dir_), std::set<std::string>{"mql.txt"})
                     << "stop " << stop << ", exit " << run.outcome.code << ", signal "
                     << run.outcome.signal;
@@ -178,7 +235,7 @@ TEST_F(AnnouncementSaveE2E, SignalAtAnySystemCallLeavesOldOrNew) {
                 if (name != "mql.txt") fs::remove(dir_ / name);
             ASSERT_LT(stop, 10000) << "the save never ends";
         }
-        // Both sides of the rename were hit.
+        // Both sides of the change were hit.
         EXPECT_GT(old_kept, 0);
         EXPECT_GT(replaced, 0);
     }

@@ -3,6 +3,8 @@
 #include "platform/terminal/file_attributes.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,17 @@ bool mount_point(const std::string& target, const struct stat& st) {
     return ::stat(directory_of(target).c_str(), &dir) != 0 || dir.st_dev != st.st_dev;
 }
 
+// An append-only or immutable directory: a new file made there could be
+// neither renamed over the target nor removed again.
+bool directory_keeps_its_names(const std::string& target) {
+    const int fd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
 void sync_directory_of(const std::string& path) {
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -119,7 +132,8 @@ std::optional<Replacement> begin_replacement(int target_fd, const std::string& p
     if (::fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return std::nullopt;
     std::optional<std::string> target = resolved(path, st);
-    if (!target || mount_point(*target, st)) return std::nullopt;
+    if (!target || mount_point(*target, st) || directory_keeps_its_names(*target))
+        return std::nullopt;
     Replacement r;
     r.mode = st.st_mode & 07777;
     r.slot = claim_slot();
@@ -141,7 +155,8 @@ int commit_replacement(Replacement& r) {
     return 0;
 }
 
-bool replacing_impossible(int err) { return err == EBUSY || err == EXDEV; }
+// EPERM: the directory's flags, or a sticky directory, allow no rename.
+bool replacing_impossible(int err) { return err == EBUSY || err == EXDEV || err == EPERM; }
 
 void abandon_replacement(Replacement& r) {
     if (r.slot < 0) return;

@@ -21,7 +21,7 @@ struct Replacement {
 // it or cannot be done: not a regular file, other hard links, a mount
 // point, anything of its owner, group, permissions, access control list,
 // extended attributes or inode flags the new file cannot be given, a
-// directory that takes no new file. The new file is empty, open for
+// directory that takes no new file or is append-only or immutable. The new file is empty, open for
 // reading and writing, and has all of these; the target is not touched.
 std::optional<Replacement> begin_replacement(int target_fd, const std::string& path);
 
@@ -34,8 +34,8 @@ std::optional<Replacement> begin_replacement(int target_fd, const std::string& p
 int commit_replacement(Replacement& r);
 
 // Whether a rename that failed with `err` says the target cannot be
-// replaced at all (a mount point, another file system), so that it is to
-// be written in place instead.
+// replaced at all (a mount point, another file system, a directory that
+// allows no rename), so that it is to be written in place instead.
 bool replacing_impossible(int err);
 
 // Removes the new file; the target stays as it was. The descriptor must be

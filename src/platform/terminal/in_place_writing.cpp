@@ -36,42 +36,58 @@ int lengthen_with_zeros(int fd, off_t from, off_t to) {
 
 }  // namespace
 
-int reserve_in_place(int fd, std::size_t bytes) {
-    if (!within_size_limit(bytes)) return EFBIG;
+Reservation reserve_in_place(int fd, std::size_t bytes) {
+    if (!within_size_limit(bytes)) return {EFBIG};
     for (;;) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return 0;
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return {};
         if (errno == EINTR) continue;
-        if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return errno;
+        if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return {errno};
         break;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
+    if (::fstat(fd, &st) != 0) return {errno};
     const off_t wanted = static_cast<off_t>(bytes);
-    if (wanted <= st.st_size) return 0;
+    if (wanted <= st.st_size) return {};
     const int err = lengthen_with_zeros(fd, st.st_size, wanted);
-    if (err == 0) return 0;
+    if (err == 0) return {0, st.st_size};
     // The old content ends where it did; the zeros that went in go again.
-    while (::ftruncate(fd, st.st_size) != 0 && errno == EINTR) {
+    cut_to(fd, st.st_size);
+    return {err};
+}
+
+int cut_to(int fd, off_t length) {
+    if (length < 0) return 0;
+    for (;;) {
+        if (::ftruncate(fd, length) == 0) return 0;
+        if (errno != EINTR) return errno;
     }
-    return err;
 }
 
 int end_at_position(int fd) {
     const off_t position = ::lseek(fd, 0, SEEK_CUR);
     if (position < 0) return errno;
-    for (;;) {
-        if (::ftruncate(fd, position) == 0) return 0;
-        if (errno != EINTR) return errno;
-    }
+    return cut_to(fd, position);
 }
 
 int write_over(int fd, const std::vector<std::uint8_t>& content) {
-    if (const int err = reserve_in_place(fd, content.size()); err != 0) return err;
-    if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+    const Reservation reserved = reserve_in_place(fd, content.size());
+    if (reserved.err != 0) return reserved.err;
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+        const int err = errno;
+        cut_to(fd, reserved.zeros_from);
+        return err;
+    }
     for (std::size_t done = 0; done < content.size();) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? ENOSPC : errno;
+        if (n <= 0) {
+            const int err = n == 0 ? ENOSPC : errno;
+            // Never new bytes followed by old ones, nor the old content
+            // followed by zeros.
+            if (done == 0) cut_to(fd, reserved.zeros_from);
+            else end_at_position(fd);
+            return err;
+        }
         done += static_cast<std::size_t>(n);
     }
     if (const int err = end_at_position(fd); err != 0) return err;

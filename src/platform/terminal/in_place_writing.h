@@ -15,10 +15,21 @@
 
 namespace quentora {
 
+// What reserving did: 0 or the errno value, and where the zeros added past
+// the old end begin (the old length), or -1 when none were added.
+struct Reservation {
+    int err = 0;
+    off_t zeros_from = -1;
+};
+
 // Room for `bytes` from the start of the file, its content kept: reserved
 // where the file system can; elsewhere the file is lengthened with zeros
-// past its old end, and cut back when they do not all fit.
-int reserve_in_place(int fd, std::size_t bytes);
+// past its old end, and cut back when they do not all fit. A save that
+// then ends with nothing written over the old content takes them back.
+Reservation reserve_in_place(int fd, std::size_t bytes);
+
+// Cuts the file to `length`; -1 cuts nothing.
+int cut_to(int fd, off_t length);
 
 // Ends the file at its position: the cut, after the last write.
 int end_at_position(int fd);

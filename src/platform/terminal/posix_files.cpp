@@ -2,6 +2,7 @@
 
 #include "platform/terminal/file_attributes.h"
 #include "platform/terminal/in_place_writing.h"
+#include "platform/terminal/session.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -185,6 +186,7 @@ FileError flush(int handle) {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
+    hold_ending_signals(false);
     for (auto& [handle, save] : saves_) {
         ::close(handle);
         ::close(save.target);
@@ -247,24 +249,44 @@ FileError PosixFiles::close_file(int handle) {
         return close_save(handle, std::move(s));
     }
     --open_count_;
-    // A file closed after a failed write ends where the writes did: never
-    // new bytes followed by a rest of the old content. With none written
-    // over it, it keeps its old content.
-    const FileError cut = make_pending_cut(handle, true);
+    const FileError ended = end_in_place(handle);
     // The descriptor is released even when close() reports an error.
     if (::close(handle) != 0 && errno != EINTR) return failed();
-    return cut;
+    return ended;
 }
 
-// The cut of a file written in place, once its writes are done.
-FileError PosixFiles::make_pending_cut(int handle, bool only_over_new_bytes) {
-    const auto pending = cuts_pending_.find(handle);
-    if (pending == cuts_pending_.end()) return FileError::none;
-    const bool new_bytes = pending->second;
-    cuts_pending_.erase(pending);
-    if (only_over_new_bytes && !new_bytes) return FileError::none;
-    const int err = end_at_position(handle);
-    return err == 0 ? FileError::none : file_error_from_errno(err);
+// The cut of a file written in place, once its writes are done: not before
+// new bytes went over the old ones, and kept pending until it is made.
+FileError PosixFiles::make_pending_cut(int handle) {
+    const auto found = in_place_.find(handle);
+    if (found == in_place_.end()) return FileError::none;
+    InPlace& file = found->second;
+    if (!file.cut_pending || !file.overwritten) return FileError::none;
+    if (const int err = end_at_position(handle); err != 0) {
+        // Reported on the terminal meanwhile, and tried again at the closing.
+        hold_ending_signals(false);
+        return file_error_from_errno(err);
+    }
+    // The file ends at its new content: no zeros are left past it.
+    file.cut_pending = false;
+    file.zeros_from = -1;
+    hold_ending_signals(false);
+    return FileError::none;
+}
+
+// A file written in place and now closed ends where the writes did: never
+// new bytes followed by a rest of the old content. With nothing written
+// over it, it keeps its old content, without the zeros its reservation
+// added.
+FileError PosixFiles::end_in_place(int handle) {
+    const FileError cut = make_pending_cut(handle);
+    const auto found = in_place_.find(handle);
+    if (found == in_place_.end()) return cut;
+    const InPlace file = found->second;
+    in_place_.erase(found);
+    const int err = file.overwritten ? 0 : cut_to(handle, file.zeros_from);
+    hold_ending_signals(false);
+    return err == 0 ? cut : file_error_from_errno(err);
 }
 
 // Renames the new file over the old one once it holds what was written
@@ -290,7 +312,9 @@ FileError PosixFiles::close_save(int handle, Save save) {
     if (error == FileError::none && err != 0 && replacing_impossible(err) && content) {
         // Its own room goes back before the old file is asked for more.
         abandon_replacement(save.replacement);
+        if (regular_file(save.target)) hold_ending_signals(true);
         err = write_over(save.target, *content);
+        hold_ending_signals(false);
     }
     abandon_replacement(save.replacement);
     if (::close(save.target) != 0 && errno != EINTR && err == 0 && error == FileError::none)
@@ -340,12 +364,18 @@ FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* d
     const auto save = saves_.find(handle);
     if (save != saves_.end()) return write_save(handle, save->second, data, count);
     if (count == 0 && regular_file(handle)) {
-        cuts_pending_.try_emplace(handle, false);
+        in_place_[handle].cut_pending = true;
         return {0, FileError::none};
     }
+    const auto file = in_place_.find(handle);
+    if (file == in_place_.end()) return answer(write_all(handle, data, count));
+    // From the first byte over the old ones to the cut no ending signal
+    // leaves the file part new, part old.
+    hold_ending_signals(true);
     const Written w = write_all(handle, data, count);
-    if (const auto pending = cuts_pending_.find(handle); pending != cuts_pending_.end() && w.count > 0)
-        pending->second = true;
+    if (w.count > 0) file->second.overwritten = true;
+    // A failure is reported on the terminal, whose writes may wait.
+    if (w.err != 0 || w.count < count) hold_ending_signals(false);
     return answer(w);
 }
 
@@ -385,8 +415,12 @@ FileError PosixFiles::reserve_space(int handle, std::size_t bytes) {
     const auto save = saves_.find(handle);
     if (save == saves_.end()) {
         if (bytes == 0 || !regular_file(handle)) return FileError::none;
-        const int err = reserve_in_place(handle, bytes);
-        return err == 0 ? FileError::none : file_error_from_errno(err);
+        // Zeros past the old content are as much a change as new bytes.
+        hold_ending_signals(true);
+        const Reservation reserved = reserve_in_place(handle, bytes);
+        if (reserved.zeros_from >= 0) in_place_[handle].zeros_from = reserved.zeros_from;
+        else hold_ending_signals(false);
+        return reserved.err == 0 ? FileError::none : file_error_from_errno(reserved.err);
     }
     save->second.room = bytes;
     FileError answer = reserve(handle, bytes);
@@ -410,20 +444,38 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
     save.failed = true;
     // Cutting an empty file still frees the blocks reserved past its end.
     if (::ftruncate(handle, 0) != 0) return failed();
-    if (const int err = reserve_in_place(save.target, bytes); err != 0)
-        return file_error_from_errno(err);
+    hold_ending_signals(true);
+    const Reservation reserved = reserve_in_place(save.target, bytes);
+    if (reserved.err != 0) {
+        hold_ending_signals(false);
+        return file_error_from_errno(reserved.err);
+    }
     // dup3 closes the new file.
-    if (::dup3(save.target, handle, O_CLOEXEC) < 0) return failed();
+    if (::dup3(save.target, handle, O_CLOEXEC) < 0) {
+        const FileError error = failed();
+        cut_to(save.target, reserved.zeros_from);
+        hold_ending_signals(false);
+        return error;
+    }
     ::close(save.target);
     const bool cut = save.cut;
     saves_.erase(handle);
-    if (cut) cuts_pending_.try_emplace(handle, false);
-    if (content.empty()) return FileError::none;
-    if (::lseek(handle, 0, SEEK_SET) < 0) return failed();
-    const Written w = write_all(handle, content.data(), content.size());
-    if (w.count > 0 && cut) cuts_pending_[handle] = true;
-    if (w.err != 0) return file_error_from_errno(w.err);
-    return w.count == content.size() ? FileError::none : FileError::disk_full;
+    InPlace& file = in_place_[handle];
+    file.cut_pending = cut;
+    file.zeros_from = reserved.zeros_from;
+    if (content.empty()) {
+        if (reserved.zeros_from < 0) hold_ending_signals(false);
+        return FileError::none;
+    }
+    FileError error = FileError::none;
+    if (::lseek(handle, 0, SEEK_SET) < 0) error = failed();
+    const Written w = error == FileError::none ? write_all(handle, content.data(), content.size())
+                                               : Written{};
+    if (w.count > 0) file.overwritten = true;
+    if (w.err != 0) error = file_error_from_errno(w.err);
+    else if (error == FileError::none && w.count < content.size()) error = FileError::disk_full;
+    if (error != FileError::none) hold_ending_signals(false);
+    return error;
 }
 
 FileError PosixFiles::sync_file(int handle) {

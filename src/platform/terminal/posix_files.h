@@ -48,7 +48,8 @@ public:
     FileError close_file(int handle);
     // A count of 0 cuts a disk file at its position; in place the cut is
     // made once the writes are done, by seek_to_end, sync_file or
-    // close_file, at the position then.
+    // close_file, at the position then, and only once new bytes went over
+    // the old ones. A cut that fails is tried again at the next of them.
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data, std::size_t count);
     FileError seek_to_end(int handle);
     bool is_disk_file(int handle);
@@ -87,7 +88,8 @@ private:
     FileError go_in_place(int handle, std::size_t bytes, const std::vector<std::uint8_t>& content);
     FileResult<std::size_t> write_save(int handle, Save& save, const std::uint8_t* data,
                                        std::size_t count);
-    FileError make_pending_cut(int handle, bool only_over_new_bytes = false);
+    FileError make_pending_cut(int handle);
+    FileError end_in_place(int handle);
     void remember_own(int fd);
     bool is_own(int fd) const;
     int reopen_own(const std::string& path) const;
@@ -95,9 +97,14 @@ private:
 
     int open_count_ = 0;
     std::map<int, Save> saves_;
-    // In place: handles whose cut waits until the writes are done, and
-    // whether new bytes went over the old ones since.
-    std::map<int, bool> cuts_pending_;
+    // A file written in place, by its handle, from its reservation or its
+    // cut on.
+    struct InPlace {
+        bool cut_pending = false;  // the cut waits until the writes are done
+        bool overwritten = false;  // new bytes went over the old ones
+        off_t zeros_from = -1;     // the old length, when zeros were added past it
+    };
+    std::map<int, InPlace> in_place_;
     std::optional<OwnNewFile> own_new_;
 };
 

@@ -425,4 +425,24 @@ SignalEvents TerminalSession::take_events() {
 
 void TerminalSession::set_ending_cleanup(EndingCleanup cleanup) { ending_cleanup = cleanup; }
 
+namespace {
+sigset_t mask_before_hold;
+bool holding = false;
+}  // namespace
+
+void hold_ending_signals(bool hold) {
+    if (hold == holding) return;
+    if (!hold) {
+        holding = false;
+        sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);  // a held signal ends the process here
+        return;
+    }
+    sigset_t ending;
+    sigemptyset(&ending);
+    for_each_ending_signal([&](int s, bool crash) {
+        if (!crash) sigaddset(&ending, s);
+    });
+    holding = sigprocmask(SIG_BLOCK, &ending, &mask_before_hold) == 0;
+}
+
 }  // namespace quentora

@@ -65,4 +65,10 @@ private:
     bool taken_ = false;
 };
 
+// Holds off the signals that end the process (not its own faults), or
+// lets them through again, when one that came meanwhile ends it. Only for
+// a few writes to a regular file that must not be cut short; never around
+// a write that may wait.
+void hold_ending_signals(bool hold);
+
 }  // namespace quentora
