@@ -34,19 +34,24 @@ bool as_user_with_second_group() {
     return ::setgroups(1, groups) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
 }
 
-// What a shell command prints, with its errors; empty when it fails.
-std::string output_of(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen((command + " 2>&1").c_str(), "r"),
-                                                          &::pclose);
-    if (!pipe) return out;
+// What a shell command prints, with its errors, and whether it succeeded:
+// a tool that is missing or refuses must not make two snapshots agree.
+struct Output {
+    std::string text;
+    bool ok = false;
+};
+Output output_of(const std::string& command) {
+    Output out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
     std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out.text += buffer.data();
+    out.ok = ::pclose(pipe) == 0;
     return out;
 }
 
 // Everything the tools show of `name` in `dir` but its size and times.
-std::string attributes(const fs::path& dir, const std::string& name) {
+Output attributes(const fs::path& dir, const std::string& name) {
     return output_of("cd '" + dir.string() + "' && getfacl -n " + name + " && getfattr -d -m - " +
                      name + " && lsattr " + name + " && stat -c '%A %a %u %g %h %F' " + name);
 }
@@ -120,7 +125,8 @@ TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
         write_file(dir / "mql.txt", old_content);
         ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + k.setup).c_str()), 0) << k.setup;
         if (std::string(k.setup).find("mount") != std::string::npos) mounts_.push_back(dir / "mql.txt");
-        const std::string before = attributes(dir, k.file);
+        const Output before = attributes(dir, k.file);
+        ASSERT_TRUE(before.ok) << before.text;
         const ino_t inode = inode_of(dir / k.file);
         const std::set<std::string> names = entries(dir);
         launch_.dir = dir;
@@ -131,7 +137,9 @@ TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
         if (k.also_new != nullptr) {
             EXPECT_EQ(read_file(dir / k.also_new), records(lines));
         }
-        EXPECT_EQ(attributes(dir, k.file), before);
+        const Output after = attributes(dir, k.file);
+        EXPECT_TRUE(after.ok) << after.text;
+        EXPECT_EQ(after.text, before.text);
         EXPECT_EQ(inode_of(dir / k.file) != inode, k.replaced);
         EXPECT_EQ(entries(dir), names);
     }
