@@ -104,6 +104,10 @@ protected:
             GTEST_SKIP() << "skipped: owners, trusted attributes, flags and mounts need root";
         start_in_a_fresh_directory(typed(lines));
         ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+        // Some rows run it as nobody, who may not reach the build folder
+        // (a clone in a private folder): they run a copy it can reach.
+        launch_.program = root_ / "quentora";
+        fs::copy_file(QUENTORA_BINARY, launch_.program);
     }
 };
 
