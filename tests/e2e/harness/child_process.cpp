@@ -46,12 +46,20 @@ std::string env_name(const std::string& entry) { return entry.substr(0, entry.fi
 
 }  // namespace
 
+std::string program_under_test() { return getenv_or("QUENTORA_E2E_PROGRAM", QUENTORA_BINARY); }
+
+std::string program_command_line() {
+    std::string line;
+    if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER")) line = std::string(wrapper) + " ";
+    return line + "'" + program_under_test() + "'";
+}
+
 ExecImage::ExecImage(const Command& command)
     : cwd_(command.cwd), before_exec_(command.before_exec) {
     // QUENTORA_E2E_WRAPPER (e.g. "/usr/bin/valgrind -q --error-exitcode=99")
     // runs the program under test inside another program.
     if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER");
-        wrapper && command.program == QUENTORA_BINARY) {
+        wrapper && command.wrapped && command.program == program_under_test()) {
         std::istringstream words(wrapper);
         for (std::string word; words >> word;) args_.push_back(word);
     }
