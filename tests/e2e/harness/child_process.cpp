@@ -69,7 +69,7 @@ ExecImage::ExecImage(const Command& command)
             "PATH=" + getenv_or("PATH", "/usr/bin:/bin"), "HOME=" + getenv_or("HOME", "/")};
     for (const std::string& extra : command.env) {
         std::erase_if(env_, [&](const std::string& e) { return env_name(e) == env_name(extra); });
-        env_.push_back(extra);
+        if (extra.find('=') != std::string::npos) env_.push_back(extra);
     }
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);

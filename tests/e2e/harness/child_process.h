@@ -42,7 +42,8 @@ struct Command {
     std::string program = program_under_test();
     std::vector<std::string> args;
     // "NAME=value" entries added to (or replacing) the default environment:
-    // TERM=xterm-256color, LANG=C.UTF-8, LC_ALL=C.UTF-8, PATH, HOME.
+    // TERM=xterm-256color, LANG=C.UTF-8, LC_ALL=C.UTF-8, PATH, HOME; a bare
+    // "NAME" takes that variable out.
     std::vector<std::string> env;
     std::string cwd;                         // empty: the test's current directory
     std::optional<std::string> stdin_path;   // instead of the terminal
