@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/child_process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -99,22 +101,26 @@ public:
         // from the exec on, not the making of the pseudo-terminal.
         int door[2];
         if (pipe(door) != 0) std::exit(1);
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", place.lang, 1);
-            setenv("INPUTRC", "/dev/null", 1);
-            if (!place.dir.empty() && chdir(place.dir.c_str()) != 0) _exit(127);
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
+        // Started as the end-to-end tests start a program, but never
+        // inside QUENTORA_E2E_WRAPPER: the figures are the subject's own.
+        e2e::Command command;
+        command.program = argv[0];
+        command.args.assign(argv.begin() + 1, argv.end());
+        // LANG alone chooses the locale (LC_ALL unset), and readline reads
+        // no one's key bindings.
+        command.env = {std::string("LANG=") + place.lang, "LC_ALL", "INPUTRC=/dev/null"};
+        command.cwd = place.dir;
+        command.wrapped = false;
+        command.before_exec = [door] {
             close(door[1]);
             char go;
-            if (read(door[0], &go, 1) != 1) _exit(127);
+            const bool opened = read(door[0], &go, 1) == 1;
             close(door[0]);
-            execv(args[0], args.data());
-            _exit(127);
-        }
+            return opened;
+        };
+        const e2e::ExecImage image(command);
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) image.exec();
         close(door[0]);
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         usleep(5'000);  // the child is at the door

@@ -99,6 +99,8 @@ const Kind kinds[] = {
 
 class AnnouncementAttributesE2E : public AnnouncementRunTest {
 protected:
+    fs::path copy_for_nobody() const { return root_ / "quentora"; }
+
     void SetUp() override {
         if (::geteuid() != 0)
             GTEST_SKIP() << "skipped: owners, trusted attributes, flags and mounts need root";
@@ -106,8 +108,7 @@ protected:
         ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
         // Some rows run it as nobody, who may not reach the build folder
         // (a clone in a private folder): they run a copy it can reach.
-        launch_.program = root_ / "quentora";
-        fs::copy_file(QUENTORA_BINARY, launch_.program);
+        fs::copy_file(e2e::program_under_test(), copy_for_nobody());
     }
 };
 
@@ -135,6 +136,7 @@ TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
         const std::set<std::string> names = entries(dir);
         launch_.dir = dir;
         launch_.prepare = k.as_user ? as_user_with_second_group : std::function<bool()>();
+        launch_.program = k.as_user ? copy_for_nobody() : fs::path(e2e::program_under_test());
         const Outcome run = announcement_e2e::run(launch_);
         EXPECT_EQ(run.code, 0) << run.out;
         EXPECT_EQ(read_file(dir / "mql.txt"), records(lines));

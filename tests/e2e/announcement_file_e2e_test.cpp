@@ -75,7 +75,8 @@ TEST_F(AnnouncementFileE2E, ExistingFileKeepsItsModeAndOwner) {
 // wrote completely, read-only as the umask wants; root and a user meet
 // different refusals on the way. The user runs a copy of the program
 // beside the run's directory: the build may sit where nobody else can
-// enter (a clone in /root).
+// enter (a clone in /root). The copy runs plainly, never inside
+// QUENTORA_E2E_WRAPPER; the run as this user is the one inside it.
 TEST_F(AnnouncementFileE2E, UmaskWithoutWritePermissionStillSaves) {
     ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
@@ -87,7 +88,7 @@ TEST_F(AnnouncementFileE2E, UmaskWithoutWritePermissionStillSaves) {
         fs::remove(mql());
         if (as_user) {
             launch_.program = root_ / "quentora";
-            fs::copy_file(QUENTORA_BINARY, launch_.program);
+            fs::copy_file(e2e::program_under_test(), launch_.program);
         }
         launch_.prepare = [as_user] {
             ::umask(0222);

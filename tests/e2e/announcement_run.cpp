@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace announcement_e2e {
 
@@ -58,26 +59,48 @@ std::uint16_t comparison(Injection::Compare compare) {
 
 constexpr std::uint32_t allow = SECCOMP_RET_ALLOW;
 
-// The child side of a run: its standard handles, its directory, what it
-// is to suffer, then the program.
-[[noreturn]] void start_child(const Launch& launch, int out) {
-    const int in = ::open(launch.input.c_str(), O_RDONLY | O_CLOEXEC);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+// Where a tool named by its bare name is found on the PATH; the name
+// itself when it is nowhere (the exec then fails with 127).
+std::string on_the_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const fs::path candidate = fs::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return name;
+}
+
+// The launcher's command for a run; `wrapped`: inside QUENTORA_E2E_WRAPPER
+// when the program is the one under test.
+e2e::Command command_of(const Launch& launch, bool wrapped) {
+    e2e::Command c;
+    c.program = launch.program.string();
+    c.cwd = launch.dir.string();
+    c.before_exec = launch.prepare;
+    c.wrapped = wrapped;
+    if (!launch.under.empty()) {
+        // The tool follows the program itself, never inside the wrapper.
+        c.program = on_the_path(launch.under.front());
+        c.args.assign(launch.under.begin() + 1, launch.under.end());
+        c.args.push_back(launch.program.string());
+        // A sanitizer build's leak check cannot run under a tracer.
+        c.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        c.wrapped = false;
+    }
+    return c;
+}
+
+// The child side of a run: its standard handles, its own session, then the
+// launcher (its directory, what it is to suffer, the program).
+[[noreturn]] void start_child(const Launch& launch, const e2e::ExecImage& image, int out) {
     // Nothing inherited beyond the standard handles: the program's own
     // descriptors get the same numbers in every run.
-    if (in < 0 || null < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0 ||
-        ::close_range(3, ~0U, 0) != 0 || ::chdir(launch.dir.c_str()) != 0 ||
-        (launch.prepare && !launch.prepare()))
-        ::_exit(126);
-    if (launch.under.empty()) ::execl(launch.program.c_str(), "quentora", static_cast<char*>(nullptr));
-    std::vector<char*> argv;
-    for (const std::string& word : launch.under) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(const_cast<char*>(launch.program.c_str()));
-    argv.push_back(nullptr);
-    // A sanitizer build's leak check cannot run under a tracer.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    const int fds[3] = {e2e::open_stdin(launch.input.string()), out,
+                        ::open("/dev/null", O_WRONLY | O_CLOEXEC)};
+    if (!e2e::install_stdio(fds)) ::_exit(126);
+    ::setsid();
+    image.exec();
 }
 
 void note_status(Outcome& o, int status) {
@@ -178,8 +201,9 @@ Outcome run(const Launch& launch) {
     Outcome o;
     int pipe_fds[2];
     if (!output_pipe(pipe_fds)) return o;
+    const e2e::ExecImage image(command_of(launch, launch.wrapped));
     const pid_t pid = ::fork();
-    if (pid == 0) start_child(launch, pipe_fds[1]);
+    if (pid == 0) start_child(launch, image, pipe_fds[1]);
     ::close(pipe_fds[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     pollfd p{pipe_fds[0], POLLIN, 0};
@@ -213,13 +237,15 @@ TracedRun run_traced(const Launch& launch, int stop, const std::function<void()>
     TracedRun r;
     int pipe_fds[2];
     if (!output_pipe(pipe_fds)) return r;
+    e2e::Command command = command_of(launch, false);
+    // A sanitizer build's leak check cannot run under a tracer.
+    command.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    const e2e::ExecImage image(command);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || !stop_at_openings()) ::_exit(125);
-        // A sanitizer build's leak check cannot run under a tracer.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::raise(SIGSTOP);
-        start_child(launch, pipe_fds[1]);
+        start_child(launch, image, pipe_fds[1]);
     }
     ::close(pipe_fds[1]);
     if (traced != nullptr) *traced = pid;
@@ -263,22 +289,10 @@ TracedRun run_traced(const Launch& launch, int stop, const std::function<void()>
 }
 
 void AnnouncementRunTest::start_in_a_fresh_directory(const std::string& input) {
-    char pattern[] = "/tmp/quentora-e2e-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = root_ / "run";
-    fs::create_directory(dir_);
+    make_fresh_directory();
     launch_.dir = dir_;
     launch_.input = root_ / "stdin.bin";
     write_file(launch_.input, input);
-}
-
-void AnnouncementRunTest::TearDown() {
-    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-        if (std::system(("umount -l " + it->string() + " >/dev/null 2>&1").c_str()) != 0)
-            ADD_FAILURE() << "could not unmount " << *it;
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
 }  // namespace announcement_e2e

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/child_process.h"
+#include "harness/e2e_fixture.h"
+
 namespace announcement_e2e {
 
 namespace fs = std::filesystem;
@@ -33,15 +36,19 @@ struct Outcome {
     std::string out;  // what it wrote to standard output
 };
 
+// Started by the harness's launcher, inside QUENTORA_E2E_WRAPPER when the
+// program is the one under test.
 struct Launch {
-    fs::path program = QUENTORA_BINARY;  // the program under test, or a copy of it
+    fs::path program = e2e::program_under_test();  // or a copy of it
     fs::path dir;       // the current directory of the program
     fs::path input;     // its standard input
     // Run in the child just before exec; false when it could not be done
-    // (the run then ends with exit status 126).
+    // (the run then ends with exit status 124).
     std::function<bool()> prepare;
+    // False: plainly, for a run the wrapper could not take part in.
+    bool wrapped = true;
     // A command the program runs under (strace, to make one call fail
-    // once), or empty; found on the PATH.
+    // once), or empty; found on the PATH, never inside the wrapper.
     std::vector<std::string> under;
 };
 
@@ -64,9 +71,10 @@ Outcome run(const Launch& launch);
 // the tracer counts stops from there.
 inline constexpr const char* traced_file = "mql.txt";
 
-// Runs the program traced and sends `signal` when it stands at its
-// `stop`-th system-call stop (entries and exits both count; 0 is just
-// before the first opening of the traced file). `reached` is false when the
+// Runs the program traced, never inside QUENTORA_E2E_WRAPPER (the tracer
+// counts the program's own system calls), and sends `signal` when it
+// stands at its `stop`-th system-call stop (entries and exits both count;
+// 0 is just before the first opening of the traced file). `reached` is false when the
 // program ended before that stop.
 struct TracedRun {
     bool traced = false;   // the tracer could follow the program
@@ -77,19 +85,18 @@ TracedRun run_signalled_at(const Launch& launch, int stop, int signal);
 // The same, with `act` run at that stop while the program stands still.
 TracedRun run_traced_at(const Launch& launch, int stop, const std::function<void()>& act);
 
-// A run in a fresh directory of its own (`dir_`, inside `root_`, which
-// also holds the typed input), removed afterwards with anything mounted in
-// `mounts_`.
-class AnnouncementRunTest : public ::testing::Test {
+// A run in the end-to-end tests' fresh directory (`dir_`, inside `root_`,
+// which also holds the typed input).
+class AnnouncementRunTest : public e2e::E2eTest {
 protected:
+    // The directory is made by start_in_a_fresh_directory, once the
+    // fixture knows the test can run.
+    void SetUp() override {}
     // `input`: what standard input types.
     void start_in_a_fresh_directory(const std::string& input);
-    void TearDown() override;
     fs::path mql() const { return dir_ / "mql.txt"; }
 
-    fs::path root_, dir_;
     Launch launch_;
-    std::vector<fs::path> mounts_;
 };
 
 // The user and group the tests take on to be someone other than root.

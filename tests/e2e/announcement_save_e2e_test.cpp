@@ -152,6 +152,7 @@ TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
 
 // The rename is a change of the directory: the directory is flushed after
 // it, or a crash could bring the old file back after a save that ended well.
+// strace follows the program itself, never inside QUENTORA_E2E_WRAPPER.
 TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
     if (!run_quietly("strace -o /dev/null true"))
         GTEST_SKIP() << "skipped: strace is not installed or cannot trace here";
@@ -161,7 +162,7 @@ TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
     const std::string command = "cd '" + dir_.string() +
                                 "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" +
                                 trace.string() + "' -e trace=rename,renameat,renameat2,openat,fsync " +
-                                QUENTORA_BINARY + " < '" + launch_.input.string() + "' > /dev/null";
+                                e2e::program_under_test() + " < '" + launch_.input.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(read_file(mql()), new_content);
     // After the rename, the directory opened and that descriptor flushed.
@@ -258,6 +259,8 @@ const SizeLimit size_limits[] = {
 };
 
 // SIGXFSZ does not end the program: a write past the limit is a full disk.
+// Under a limit of 0 the run is plain, never inside QUENTORA_E2E_WRAPPER:
+// valgrind could not write its own files.
 TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
     for (const SizeLimit& c : size_limits) {
         SCOPED_TRACE(testing::Message() << "limit " << c.bytes << (c.old_file ? ", old file" : "")
@@ -266,6 +269,7 @@ TEST_F(AnnouncementSaveE2E, FileSizeLimitIsAFullDiskAndKeepsTheOldFile) {
         if (c.old_file) write_old();
         const std::vector<std::string> lines(10, "123456789");
         write_file(launch_.input, typed(c.short_lines ? lines : long_lines()));
+        launch_.wrapped = c.bytes > 0;
         launch_.prepare = [&c] {
             const rlimit limit{c.bytes, c.bytes};
             return ::signal(SIGXFSZ, SIG_DFL) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;

@@ -1,5 +1,9 @@
 // The harness checked against the shell, independent of the program.
 #include <signal.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
 
 #include "harness/e2e_fixture.h"
 #include "harness/pty_session.h"
@@ -8,6 +12,40 @@ namespace e2e {
 namespace {
 
 class E2eHarness : public E2eTest {};
+
+// An environment variable set for one test, and given back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The program the package check names runs inside the wrapper; a run that
+// says so, and any other program, runs plainly.
+TEST_F(E2eHarness, LauncherWrapsOnlyTheProgramUnderTest) {
+    const ScopedVariable wrapper("QUENTORA_E2E_WRAPPER", "/bin/echo wrapped");
+    const ScopedVariable program("QUENTORA_E2E_PROGRAM", "/bin/echo");
+    Command c;
+    c.args = {"x"};
+    c.stdout_path = "out.txt";
+    ASSERT_EQ(run_plain(c).shell(), 0);
+    EXPECT_EQ(read_file("out.txt"), "wrapped /bin/echo x\n");
+    c.wrapped = false;
+    ASSERT_EQ(run_plain(c).shell(), 0);
+    EXPECT_EQ(read_file("out.txt"), "x\n");
+    Command other = shell_command("echo other");
+    other.stdout_path = "out.txt";
+    ASSERT_EQ(run_plain(other).shell(), 0);
+    EXPECT_EQ(read_file("out.txt"), "other\n");
+    EXPECT_EQ(program_command_line(), "/bin/echo wrapped '/bin/echo'");
+}
 
 TEST_F(E2eHarness, ReadsTextColoursCursorAndStatus) {
     PtySession t(shell_command("printf '\\033[96m\\033[44mhi\\033[0m\\n\\033[3;5H\\033[92mx\\033[?25l'; "

@@ -326,7 +326,7 @@ TEST_F(E2eTerminalKinds, InsideGnuScreenEveryCellOfTheDisplayIsOnBlack) {
     std::filesystem::permissions(dir_ / "screens", std::filesystem::perms::owner_all);
     const std::string tmux = "env -u TMUX TMUX_TMPDIR='" + dir_.string() + "' tmux -L quentora -f /dev/null ";
     const std::string screen = "SCREENDIR='" + (dir_ / "screens").string() + "' screen ";
-    const std::string inside = screen + "-c /dev/null -q '" + std::string(QUENTORA_BINARY) + "'";
+    const std::string inside = screen + "-c /dev/null -q " + program_command_line();
     ASSERT_EQ(shell_output(tmux + "new-session -d -x 80 -y 25 \"" + inside + "\"").second, 0);
     std::string shown;
     for (int tries = 0; tries < 100 && shown.find(" 1:") == std::string::npos; ++tries) {
@@ -411,10 +411,10 @@ TEST_F(E2eTerminalKinds, RedirectedInputNotTakenIsLeftForTheNextReader) {
     std::string lines;
     for (int k = 1; k <= 10; ++k) lines += "line " + std::to_string(k) + "\r";
     write_file("in.txt", lines + "the rest\n");
-    const std::string program = QUENTORA_BINARY;
+    const std::string program = program_command_line();
     for (const char* how : {"< in.txt", "cat in.txt |"}) {
         SCOPED_TRACE(how);
-        const std::string run = "(\"" + program + "\" > out.txt; cat > rest.txt)";
+        const std::string run = "(" + program + " > out.txt; cat > rest.txt)";
         const std::string script = std::string(how).starts_with("<") ? run + " " + how : std::string(how) + " " + run;
         EXPECT_EQ(run_plain(shell_command(script)).shell(), 0);
         EXPECT_EQ(read_file("rest.txt"), "the rest\n");

@@ -46,12 +46,20 @@ std::string env_name(const std::string& entry) { return entry.substr(0, entry.fi
 
 }  // namespace
 
+std::string program_under_test() { return getenv_or("QUENTORA_E2E_PROGRAM", QUENTORA_BINARY); }
+
+std::string program_command_line() {
+    std::string line;
+    if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER")) line = std::string(wrapper) + " ";
+    return line + "'" + program_under_test() + "'";
+}
+
 ExecImage::ExecImage(const Command& command)
     : cwd_(command.cwd), before_exec_(command.before_exec) {
     // QUENTORA_E2E_WRAPPER (e.g. "/usr/bin/valgrind -q --error-exitcode=99")
     // runs the program under test inside another program.
     if (const char* wrapper = std::getenv("QUENTORA_E2E_WRAPPER");
-        wrapper && command.program == QUENTORA_BINARY) {
+        wrapper && command.wrapped && command.program == program_under_test()) {
         std::istringstream words(wrapper);
         for (std::string word; words >> word;) args_.push_back(word);
     }
@@ -61,7 +69,7 @@ ExecImage::ExecImage(const Command& command)
             "PATH=" + getenv_or("PATH", "/usr/bin:/bin"), "HOME=" + getenv_or("HOME", "/")};
     for (const std::string& extra : command.env) {
         std::erase_if(env_, [&](const std::string& e) { return env_name(e) == env_name(extra); });
-        env_.push_back(extra);
+        if (extra.find('=') != std::string::npos) env_.push_back(extra);
     }
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);

@@ -28,12 +28,22 @@ struct ExitStatus {
 std::ostream& operator<<(std::ostream& os, const ExitStatus& s);
 ExitStatus exit_status_from_wait(int wstatus);
 
+// The program the end-to-end tests run: the build's, or the one named by
+// QUENTORA_E2E_PROGRAM (the package check names each package's).
+std::string program_under_test();
+
+// The program under test as a shell command line, inside
+// QUENTORA_E2E_WRAPPER when one is set, for the tests that start it
+// through a shell, tmux or GNU screen.
+std::string program_command_line();
+
 // What to start. Paths are relative to the test's current directory.
 struct Command {
-    std::string program = QUENTORA_BINARY;
+    std::string program = program_under_test();
     std::vector<std::string> args;
     // "NAME=value" entries added to (or replacing) the default environment:
-    // TERM=xterm-256color, LANG=C.UTF-8, LC_ALL=C.UTF-8, PATH, HOME.
+    // TERM=xterm-256color, LANG=C.UTF-8, LC_ALL=C.UTF-8, PATH, HOME; a bare
+    // "NAME" takes that variable out.
     std::vector<std::string> env;
     std::string cwd;                         // empty: the test's current directory
     std::optional<std::string> stdin_path;   // instead of the terminal
@@ -44,6 +54,10 @@ struct Command {
     // False: the terminal is only standard input and output, not the
     // program's controlling terminal, so its going away sends no SIGHUP.
     bool controlling_terminal = true;
+    // False: never inside QUENTORA_E2E_WRAPPER, for a run the wrapper
+    // cannot take part in (a tracer would follow the wrapper's own system
+    // calls, a benchmark measures the program alone).
+    bool wrapped = true;
 };
 
 // A shell command line, for checking the harness itself.
@@ -53,7 +67,8 @@ Command shell_command(const std::string& script);
 class ExecImage {
 public:
     explicit ExecImage(const Command& command);
-    // In the child: chdir, signals back to their defaults, exec. Never returns.
+    // In the child: chdir (else exit 126), signals back to their defaults,
+    // before_exec (else exit 124), exec (else exit 127). Never returns.
     [[noreturn]] void exec() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -10,19 +11,25 @@
 
 namespace e2e {
 
-void E2eTest::SetUp() {
+void E2eTest::make_fresh_directory() {
     previous_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "quentora-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    root_ = pattern;
+    dir_ = root_ / "run";
+    std::filesystem::create_directory(dir_);
     std::filesystem::current_path(dir_);
 }
 
 void E2eTest::TearDown() {
+    if (root_.empty()) return;  // skipped before it had a directory
     std::filesystem::current_path(previous_);
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+        if (std::system(("umount -l '" + it->string() + "' >/dev/null 2>&1").c_str()) != 0)
+            ADD_FAILURE() << "could not unmount " << *it;
     std::error_code ignored;
     // Leave the directory of a failed test for a look at what the run left.
-    if (!HasFailure()) std::filesystem::remove_all(dir_, ignored);
+    if (!HasFailure()) std::filesystem::remove_all(root_, ignored);
 }
 
 std::string E2eTest::read_file(const std::string& path) {
