@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/choices.h"
+#include "platform/terminal/display.h"
 
 namespace quentora {
 namespace {
