@@ -1,6 +1,6 @@
-// The API interfaces on the real Win32 console (win32_console_api.cpp),
-// standard handles (win32_process_api.cpp) and file system
-// (win32_file_api.cpp). Only these and the host entry see <windows.h>.
+// The API interfaces on the real Win32 console (console_api.cpp),
+// standard handles (process_api.cpp) and file system (file_api.cpp).
+// Only the files of this folder see <windows.h>.
 #pragma once
 
 #include <cstdint>

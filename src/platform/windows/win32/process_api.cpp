@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "platform/windows/win32_apis.h"
-#include "platform/windows/win32_support.h"
+#include "platform/windows/win32/apis.h"
+#include "platform/windows/win32/support.h"
 
 namespace quentora {
 

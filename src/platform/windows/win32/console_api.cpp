@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/windows/win32_apis.h"
+#include "platform/windows/win32/apis.h"
 
 namespace quentora {
 

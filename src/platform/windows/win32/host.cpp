@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/windows/console_signals.h"
-#include "platform/windows/win32_apis.h"
-#include "platform/windows/win32_support.h"
+#include "platform/windows/win32/apis.h"
+#include "platform/windows/win32/support.h"
 #include "platform/windows/windows_platform.h"
 
 namespace quentora {

@@ -1,4 +1,4 @@
-#include "platform/windows/win32_support.h"
+#include "platform/windows/win32/support.h"
 
 #include <windows.h>
 
