@@ -21,7 +21,7 @@
 
 namespace quentora {
 
-HandlerState state;
+HandlerState session_state;
 
 namespace {
 
@@ -64,7 +64,8 @@ bool set_modes(const termios& modes, bool may_stop) {
     sigaddset(&ttou, SIGTTOU);
     if (!may_stop) sigprocmask(SIG_BLOCK, &ttou, &before);
     int result;
-    while ((result = tcsetattr(state.keyboard_fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+    while ((result = tcsetattr(session_state.keyboard_fd, TCSANOW, &modes)) != 0 &&
+           errno == EINTR) {
     }
     if (!may_stop) sigprocmask(SIG_SETMASK, &before, nullptr);
     return result == 0;
@@ -92,9 +93,9 @@ void write_within_a_second(int fd, std::string_view bytes) {
 }
 
 void switch_meta_escape_on() {
-    if (state.meta_sent && !state.meta_on) {
-        state.meta_on = 1;
-        write_raw(state.display_fd, key_modes_on);
+    if (session_state.meta_sent && !session_state.meta_on) {
+        session_state.meta_on = 1;
+        write_raw(session_state.display_fd, key_modes_on);
     }
 }
 
@@ -109,7 +110,7 @@ termios raw_modes(termios modes) {
 // tcsetattr succeeds when any of the changes took: look at what holds now.
 bool keyboard_is_raw() {
     termios now{};
-    if (tcgetattr(state.keyboard_fd, &now) != 0) return false;
+    if (tcgetattr(session_state.keyboard_fd, &now) != 0) return false;
     return (now.c_iflag & raw_iflag_off) == 0 && (now.c_lflag & raw_lflag_off) == 0 &&
            now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
@@ -118,40 +119,40 @@ bool keyboard_is_raw() {
 
 void restore_terminal() {
     std::array<char, restore_capacity + key_modes_restore.size()> out{};
-    std::size_t size = state.display_restore_size;
-    std::memcpy(out.data(), state.display_restore.data(), size);
-    if (state.meta_on) {
-        state.meta_on = 0;
+    std::size_t size = session_state.display_restore_size;
+    std::memcpy(out.data(), session_state.display_restore.data(), size);
+    if (session_state.meta_on) {
+        session_state.meta_on = 0;
         std::memcpy(out.data() + size, key_modes_restore.data(), key_modes_restore.size());
         size += key_modes_restore.size();
     }
-    write_within_a_second(state.display_fd, {out.data(), size});
-    if (state.modes_saved) set_modes(state.saved, false);
+    write_within_a_second(session_state.display_fd, {out.data(), size});
+    if (session_state.modes_saved) set_modes(session_state.saved, false);
 }
 
 // Taking the keyboard from the background stops the program (SIGTTOU) until
 // it is brought to the foreground, as with any full-screen program.
 void resume_terminal() {
-    if (state.modes_saved) set_modes(state.raw, true);
+    if (session_state.modes_saved) set_modes(session_state.raw, true);
     switch_meta_escape_on();
 }
 
 TerminalSession::TerminalSession(int keyboard_fd, int display_fd,
                                  std::string_view display_restore) {
     if (session_exists) throw std::logic_error("a terminal session is already open");
-    if (display_restore.size() > state.display_restore.size())
+    if (display_restore.size() > session_state.display_restore.size())
         throw std::logic_error("the display's restore string is too long");
     std::array<int, 2> pipe_fds{};
     if (pipe2(pipe_fds.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("cannot make the signal pipe: ") + std::strerror(errno));
     session_exists = true;
-    state = HandlerState{};
-    state.keyboard_fd = keyboard_fd;
-    state.display_fd = display_fd;
-    display_restore.copy(state.display_restore.data(), display_restore.size());
-    state.display_restore_size = display_restore.size();
+    session_state = HandlerState{};
+    session_state.keyboard_fd = keyboard_fd;
+    session_state.display_fd = display_fd;
+    display_restore.copy(session_state.display_restore.data(), display_restore.size());
+    session_state.display_restore_size = display_restore.size();
     wake_read_ = pipe_fds[0];
-    state.wake_write = pipe_fds[1];
+    session_state.wake_write = pipe_fds[1];
     // Output to a closed pipe is an ignored write error, never the end; a
     // write past the file-size limit fails (EFBIG) and is reported.
     std::signal(SIGPIPE, SIG_IGN);
@@ -160,37 +161,37 @@ TerminalSession::TerminalSession(int keyboard_fd, int display_fd,
 
 TerminalSession::~TerminalSession() {
     if (taken_) {
-        state.taken = 0;
+        session_state.taken = 0;
         restore_terminal();
         restore_handlers();
     }
     close(wake_read_);
-    close(state.wake_write);
-    state = HandlerState{};
+    close(session_state.wake_write);
+    session_state = HandlerState{};
     session_exists = false;
 }
 
 void TerminalSession::take(std::string* display_bytes) {
     if (taken_) return;
-    if (state.keyboard_fd >= 0) {
-        if (tcgetattr(state.keyboard_fd, &state.saved) != 0) throw DeviceFailure{};
-        state.raw = raw_modes(state.saved);
-        state.modes_saved = true;
-        state.meta_sent = state.display_fd >= 0;
+    if (session_state.keyboard_fd >= 0) {
+        if (tcgetattr(session_state.keyboard_fd, &session_state.saved) != 0) throw DeviceFailure{};
+        session_state.raw = raw_modes(session_state.saved);
+        session_state.modes_saved = true;
+        session_state.meta_sent = session_state.display_fd >= 0;
     }
     install_handlers();
     taken_ = true;
-    state.taken = 1;
+    session_state.taken = 1;
     // A keyboard left cooked would take Enter as the end of no line.
-    if (state.modes_saved && !(set_modes(state.raw, true) && keyboard_is_raw())) {
-        state.taken = 0;
-        set_modes(state.saved, false);
+    if (session_state.modes_saved && !(set_modes(session_state.raw, true) && keyboard_is_raw())) {
+        session_state.taken = 0;
+        set_modes(session_state.saved, false);
         restore_handlers();
         taken_ = false;
         throw DeviceFailure{};
     }
-    if (display_bytes != nullptr && state.meta_sent) {
-        state.meta_on = 1;
+    if (display_bytes != nullptr && session_state.meta_sent) {
+        session_state.meta_on = 1;
         *display_bytes += key_modes_on;
     }
     switch_meta_escape_on();
@@ -198,17 +199,17 @@ void TerminalSession::take(std::string* display_bytes) {
 
 void TerminalSession::give_back(std::string_view farewell) {
     if (!taken_) {
-        write_all(state.display_fd, farewell);
+        write_all(session_state.display_fd, farewell);
         return;
     }
-    state.taken = 0;
+    session_state.taken = 0;
     std::string out(farewell);
-    if (state.meta_on) {
-        state.meta_on = 0;
+    if (session_state.meta_on) {
+        session_state.meta_on = 0;
         out += key_modes_restore;
     }
-    if (state.display_fd >= 0) write_all(state.display_fd, out);
-    if (state.modes_saved) set_modes(state.saved, false);
+    if (session_state.display_fd >= 0) write_all(session_state.display_fd, out);
+    if (session_state.modes_saved) set_modes(session_state.saved, false);
     restore_handlers();
     taken_ = false;
 }

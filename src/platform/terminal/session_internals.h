@@ -35,7 +35,7 @@ struct HandlerState {
     volatile std::sig_atomic_t continued = 0;
     volatile std::sig_atomic_t any_event = 0;  // set after any of the three above
 };
-extern HandlerState state;
+extern HandlerState session_state;
 
 // Async-signal-safe (write(), poll(), fcntl(), tcsetattr(), sigprocmask()
 // and the like only), for the handlers: the terminal given back as found,

@@ -41,9 +41,9 @@ sigset_t installed;  // the signals whose handler the session set
 
 // Every handler sets its own flag first.
 void wake() {
-    state.any_event = 1;
+    session_state.any_event = 1;
     const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = write(state.wake_write, &byte, 1);
+    [[maybe_unused]] const ssize_t ignored = write(session_state.wake_write, &byte, 1);
 }
 
 // Lets `signal` do what it does by default, now, with nothing holding it off.
@@ -61,22 +61,22 @@ void act_by_default(int signal) {
 
 extern "C" void on_break(int) {
     const int saved_errno = errno;
-    state.break_key = 1;
+    session_state.break_key = 1;
     wake();
     errno = saved_errno;
 }
 
 extern "C" void on_resize(int) {
     const int saved_errno = errno;
-    state.resized = 1;
+    session_state.resized = 1;
     wake();
     errno = saved_errno;
 }
 
 extern "C" void on_continue(int) {
     const int saved_errno = errno;
-    if (state.taken) resume_terminal();
-    state.continued = 1;
+    if (session_state.taken) resume_terminal();
+    session_state.continued = 1;
     wake();
     errno = saved_errno;
 }
@@ -88,7 +88,7 @@ bool continue_waiting() {
 
 extern "C" void on_stop(int signal) {
     const int saved_errno = errno;
-    if (state.taken) restore_terminal();
+    if (session_state.taken) restore_terminal();
     struct sigaction mine{};
     sigaction(signal, nullptr, &mine);
     sigset_t inside;
@@ -100,8 +100,8 @@ extern "C" void on_stop(int signal) {
     // In an orphaned process group (a tmux pane's command, setsid, ssh -t)
     // the system drops the stop and no SIGCONT comes: take it back now.
     if (!continue_waiting()) {
-        if (state.taken) resume_terminal();
-        state.continued = 1;
+        if (session_state.taken) resume_terminal();
+        session_state.continued = 1;
         wake();
     }
     errno = saved_errno;
@@ -197,16 +197,16 @@ SignalEvents TerminalSession::take_events() {
     SignalEvents events;
     // Asked before every key: most often nothing came. A handler that runs
     // once this is cleared sets it again, so its flag is taken now or next time.
-    if (!state.any_event) return events;
-    state.any_event = 0;
+    if (!session_state.any_event) return events;
+    session_state.any_event = 0;
     const auto take_flag = [](volatile std::sig_atomic_t& flag) {
         if (!flag) return false;
         flag = 0;
         return true;
     };
-    events.break_key = take_flag(state.break_key);
-    events.resized = take_flag(state.resized);
-    events.continued = take_flag(state.continued);
+    events.break_key = take_flag(session_state.break_key);
+    events.resized = take_flag(session_state.resized);
+    events.continued = take_flag(session_state.continued);
     return events;
 }
 
