@@ -1,22 +1,25 @@
-# The unit tests in the Windows cross build, run under wine: every unit
-# test but those that need a POSIX host (the terminal backend's, and any
-# that includes a POSIX or terminal header).
+# The unit tests in the Windows cross build, run under wine: every folder of
+# unit/ but the terminal backend's (unit/platform/terminal), which needs a
+# POSIX host.
+# googletest is built here with the cross compiler, from the sources the
+# Debian package googletest installs.
+set(QUENTORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
+    "googletest's sources, built with the cross compiler for the Windows unit tests")
+if(NOT EXISTS ${QUENTORA_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "No googletest sources in ${QUENTORA_GOOGLETEST_SOURCE}: install the Debian "
+                      "package googletest, or set QUENTORA_GOOGLETEST_SOURCE")
+endif()
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${QUENTORA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
 add_library(quentora_scripted STATIC ${QUENTORA_SCRIPTED} support/screen_texts.cpp)
 target_include_directories(quentora_scripted PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quentora_scripted PUBLIC quentora_core)
 
-file(GLOB UNIT_TESTS CONFIGURE_DEPENDS unit/*.cpp)
-foreach(test IN LISTS UNIT_TESTS)
-  file(STRINGS ${test} posix_includes REGEX
-       "#include [<\"](unistd|termios|poll|fcntl|pty|vterm|sys/|linux/|platform/terminal/|support/refused)")
-  if(posix_includes)
-    list(REMOVE_ITEM UNIT_TESTS ${test})
-  endif()
-endforeach()
+file(GLOB_RECURSE UNIT_TESTS CONFIGURE_DEPENDS unit/*.cpp)
+file(GLOB_RECURSE POSIX_HOST_TESTS CONFIGURE_DEPENDS unit/platform/terminal/*.cpp)
+list(REMOVE_ITEM UNIT_TESTS ${POSIX_HOST_TESTS})
 add_executable(unit_tests ${UNIT_TESTS})
 target_include_directories(unit_tests PRIVATE unit)
 target_link_libraries(unit_tests PRIVATE quentora_scripted gtest_main gmock)

@@ -37,6 +37,15 @@ DisplayGeometry geometry_for(int fd) {
 
 }  // namespace
 
+CursorStyle cursor_style_for(CursorShape shape) {
+    if (shape.start & 0x20) return CursorStyle::hidden;
+    if (shape == startup_cursor_shape) return CursorStyle::terminal_default;
+    // One or two scan lines (7-7, 12-12) look like an underline; anything
+    // taller (4-7, 4-12) is a block.
+    if (shape.start + 1 >= shape.end) return CursorStyle::underline;
+    return CursorStyle::block;
+}
+
 TerminalDisplay::TerminalDisplay(bool utf8)
     : fd_(open_display_terminal(own_fd_)),
       geometry_(geometry_for(fd_)),

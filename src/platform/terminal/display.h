@@ -8,11 +8,18 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/display_geometry.h"
 #include "platform/terminal/renderer.h"
-#include "platform/terminal/choices.h"
 #include "platform/video_memory.h"
 
 namespace quentora {
+
+// The cursor shape the display reports at start-up; showing it again means
+// the user's own cursor.
+inline constexpr CursorShape startup_cursor_shape{6, 7};
+
+// How a BIOS cursor shape looks on a terminal.
+CursorStyle cursor_style_for(CursorShape shape);
 
 class TerminalDisplay {
 public:

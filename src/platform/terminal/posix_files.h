@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/terminal/file_replacement.h"
+#include "platform/terminal/posix_errors.h"
 
 namespace quentora {
 
@@ -107,16 +108,5 @@ private:
     std::map<int, InPlace> in_place_;
     std::optional<OwnNewFile> own_new_;
 };
-
-// The calls whose errors read differently.
-enum class HostCall : std::uint8_t {
-    usual,      // opening, writing, closing and the rest
-    creating,   // a missing entry is a missing directory; no room is no entry
-    directory,  // the drive and the current directory: missing or unreadable is unavailable
-};
-
-// The host error `err` (an errno value) as DOS would answer it.
-FileError file_error_from_errno(int err, HostCall call);
-FileError file_error_from_errno(int err);
 
 }  // namespace quentora

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/terminal/choices.h"
+#include "platform/display_geometry.h"
 
 namespace quentora {
 

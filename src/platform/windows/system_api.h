@@ -1,5 +1,5 @@
 // The Win32 calls the backend makes, behind small interfaces: the real ones
-// (win32_apis.h) call the console and file API, tests put fakes in
+// (win32/apis.h) call the console and file API, tests put fakes in
 // their place for what wine cannot show (Ctrl-Break, resizing, the caret's
 // shape, ENHANCED_KEY, lock and write-protect errors, full disks).
 #pragma once

@@ -1,4 +1,2 @@
-#include <windows.h>
-
 #include "platform/host.h"
 #include "platform/windows/console.h"

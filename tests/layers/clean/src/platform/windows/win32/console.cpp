@@ -1,0 +1,4 @@
+#include <windows.h>
+
+#include "platform/host.h"
+#include "platform/windows/console.h"

@@ -1,0 +1,3 @@
+#include <windows.h>
+
+#include "platform/windows/win32/apis.h"
