@@ -3,8 +3,7 @@
 # and names the package, not later at a missing header.
 set(QUENTORA_HOST_LIBRARIES
   "acl|sys/acl.h|libacl1-dev"
-  "attr|attr/attributes.h|libattr1-dev"
-  "tinfo|term.h|libncurses-dev")
+  "attr|attr/attributes.h|libattr1-dev")
 set(QUENTORA_MISSING_PACKAGES)
 foreach(entry IN LISTS QUENTORA_HOST_LIBRARIES)
   string(REPLACE "|" ";" entry "${entry}")

@@ -50,7 +50,7 @@ TerminalDisplay::TerminalDisplay(bool utf8)
     : fd_(open_display_terminal(own_fd_)),
       geometry_(geometry_for(fd_)),
       memory_(geometry_.width, geometry_.rows),
-      renderer_(utf8, fd_ >= 0 && erases_in_background_colour(fd_)) {
+      renderer_(utf8, fd_ >= 0 && erases_in_background_colour()) {
     if (fd_ >= 0) terminal_resized();
 }
 

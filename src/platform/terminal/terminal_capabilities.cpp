@@ -1,19 +1,65 @@
 #include "platform/terminal/terminal_capabilities.h"
 
-// Last: it defines macros named like ordinary words.
-#include <term.h>
+#include "platform/terminal/terminfo_entry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace quentora {
 
-bool erases_in_background_colour(int fd) {
-    int found = 0;
-    // With an error result to fill in, nothing is printed and nothing ends.
-    if (setupterm(nullptr, fd, &found) != 0 || found != 1) return false;  // 0: OK
-    char name[] = "bce";
-    const bool bce = tigetflag(name) > 0;
-    del_curterm(cur_term);
-    cur_term = nullptr;
-    return bce;
+namespace {
+
+// Larger than any entry the terminfo compiler writes.
+constexpr std::size_t largest_entry = 65536;
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// The file's bytes; none when it is no regular file of an entry's size
+// or cannot be read.
+std::optional<std::string> contents(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::size_t>(st.st_size) <= largest_entry) {
+        bytes.emplace(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes->resize(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+bool erases_in_background_colour() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return false;
+    const TerminfoPlaces places{variable("TERMINFO"), variable("HOME"), variable("TERMINFO_DIRS")};
+    // The first entry that reads as one is the terminal's: a damaged file
+    // is passed over, as the terminfo library does.
+    for (const std::string& path : terminfo_files(places, term)) {
+        const std::optional<std::string> entry = contents(path);
+        if (entry && terminfo_entry_valid(*entry)) return terminfo_flag(*entry, back_color_erase);
+    }
+    return false;
 }
 
 }  // namespace quentora

@@ -1,0 +1,69 @@
+#include "platform/terminal/terminfo_entry.h"
+
+namespace quentora {
+
+namespace {
+
+// Where Debian's terminfo library looks after the variables.
+constexpr std::string_view system_directories[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+// What an empty element of TERMINFO_DIRS stands for.
+constexpr std::string_view default_directory = "/usr/share/terminfo";
+
+// The header: six little-endian 16-bit numbers.
+constexpr std::size_t header_size = 12;
+enum Header { magic, names_size, booleans, numbers, strings, string_table };
+constexpr int magic_16_bit = 0432;  // numbers of 16 bits
+constexpr int magic_32_bit = 01036;  // numbers of 32 bits
+
+int header_field(std::string_view entry, int field) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(entry[at]); };
+    const auto at = static_cast<std::size_t>(2 * field);
+    return static_cast<short>(byte(at) | byte(at + 1) << 8);
+}
+
+}  // namespace
+
+std::vector<std::string> terminfo_files(const TerminfoPlaces& places, std::string_view name) {
+    std::vector<std::string> files;
+    if (name.empty() || name.find('/') != std::string_view::npos) return files;
+    const auto look_in = [&](std::string_view directory) {
+        files.push_back(std::string(directory) + '/' + name.front() + '/' + std::string(name));
+    };
+    if (places.terminfo && !places.terminfo->empty()) look_in(*places.terminfo);
+    if (places.home && !places.home->empty()) look_in(*places.home + "/.terminfo");
+    if (places.terminfo_dirs && !places.terminfo_dirs->empty()) {
+        std::string_view dirs = *places.terminfo_dirs;
+        for (;;) {
+            const std::size_t colon = dirs.find(':');
+            const std::string_view dir = dirs.substr(0, colon);
+            look_in(dir.empty() ? default_directory : dir);
+            if (colon == std::string_view::npos) break;
+            dirs.remove_prefix(colon + 1);
+        }
+    }
+    for (std::string_view dir : system_directories) look_in(dir);
+    return files;
+}
+
+bool terminfo_entry_valid(std::string_view entry) {
+    if (entry.size() < header_size) return false;
+    const int kind = header_field(entry, magic);
+    if (kind != magic_16_bit && kind != magic_32_bit) return false;
+    for (int field = names_size; field <= string_table; ++field)
+        if (header_field(entry, field) < 0) return false;
+    if (header_field(entry, names_size) == 0) return false;
+    // Names and booleans, padded to an even length; numbers; string offsets; strings.
+    std::size_t size = header_size + header_field(entry, names_size) + header_field(entry, booleans);
+    size += size % 2;
+    size += static_cast<std::size_t>(header_field(entry, numbers)) * (kind == magic_32_bit ? 4 : 2);
+    size += 2 * static_cast<std::size_t>(header_field(entry, strings)) + header_field(entry, string_table);
+    return size <= entry.size();
+}
+
+bool terminfo_flag(std::string_view entry, int index) {
+    if (index < 0 || index >= header_field(entry, booleans)) return false;
+    const std::size_t at = header_size + header_field(entry, names_size) + static_cast<std::size_t>(index);
+    return entry[at] == 1;  // 0 is absent, -2 cancelled
+}
+
+}  // namespace quentora
