@@ -158,13 +158,19 @@ void echo_text(Console& c, std::string_view text) {
         const std::uint8_t attr = s.output_attribute;
         const char* glyphs = text.data() + i;
         const std::size_t room = std::min<std::size_t>(text.size() - i, last_column - col);
-        std::size_t n = 0;
+        std::size_t n = 0, first = room, end = 0;  // [first, end): the cells that differ
         for (;;) {
             while (n + 8 <= room && eight_shown(shown + n, glyphs + n, attr)) n += 8;
             if (n >= room || text_byte(glyphs[n]) < 0x20) break;
-            if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr)
-                video.at(row, col + static_cast<int>(n)) = Cell{text_byte(glyphs[n]), attr};
+            if (shown[n].ch != text_byte(glyphs[n]) || shown[n].attr != attr) {
+                first = std::min(first, n);
+                end = n + 1;
+            }
             ++n;
+        }
+        if (first < end) {
+            Cell* cells = video.change_run(row, col + static_cast<int>(first), col + static_cast<int>(end));
+            for (std::size_t k = first; k < end; ++k) cells[k - first] = Cell{text_byte(glyphs[k]), attr};
         }
         i += n;
         s.cursor_column = static_cast<std::uint8_t>(col + 1 + static_cast<int>(n));

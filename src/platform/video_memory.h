@@ -45,6 +45,13 @@ public:
         return cells_[index(row, col)];
     }
     const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
+    // The cells [first, end) of a row, to be written in place: all counted
+    // as changed at once.
+    Cell* change_run(int row, int first, int end) {
+        touch(row, first);
+        widen(spans_[row], end - 1);
+        return &cells_[index(row, first)];
+    }
     const Cell* row_cells(int row) const { return &cells_[index(row, 0)]; }
     const std::vector<Cell>& cells() const { return cells_; }
 

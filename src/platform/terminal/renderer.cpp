@@ -476,7 +476,8 @@ void Renderer::set_attr(int attr, std::string& out) {
 // which terminals handle differently: take its position as unknown.
 void Renderer::write_cell(int row, int col, Cell cell, std::string& out) {
     const Glyph& glyph = (*glyphs_)[cell.ch];
-    out.append(glyph.bytes.data(), glyph.size);
+    if (glyph.size == 1) out.push_back(glyph.bytes[0]);  // most cells: the cheap way
+    else out.append(glyph.bytes.data(), glyph.size);
     shown(row, col) = Cell{cell.ch, static_cast<std::uint8_t>(attr_)};
     cur_row_ = row;
     cur_col_ = col + 1;
