@@ -62,11 +62,12 @@ void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     if (lines == 0 || lines >= height) lines = height;
+    const int width = right - left + 1;
     for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            const int from = row + lines;
-            at(row, col) = from <= bottom ? at(from, col) : Cell{' ', attr};
-        }
+        Cell* cells = change_run(row, left, right + 1);
+        const int from = row + lines;
+        if (from <= bottom) std::copy_n(&cells_[index(from, left)], width, cells);
+        else std::fill_n(cells, width, Cell{' ', attr});
     }
     if (left != 0 || right != width_ - 1 || lines == height) return;
     scrolls_[scroll_count_++ % kept_scrolls] = RowScroll{last_stamp, top, bottom, lines, attr};
