@@ -2,8 +2,6 @@
 # Debian package that holds both, so that a build that lacks one stops here
 # and names the package, not later at a missing header.
 set(QUENTORA_HOST_LIBRARIES
-  "acl|sys/acl.h|libacl1-dev"
-  "attr|attr/attributes.h|libattr1-dev"
   "tinfo|term.h|libncurses-dev")
 set(QUENTORA_MISSING_PACKAGES)
 foreach(entry IN LISTS QUENTORA_HOST_LIBRARIES)
