@@ -3,7 +3,10 @@
 // is new and everything else is as it was, whether the file was replaced
 // or written in place.
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -110,18 +113,25 @@ protected:
         // (a clone in a private folder): they run a copy it can reach.
         fs::copy_file(e2e::program_under_test(), copy_for_nobody());
     }
+
+    // A file system that keeps all of it, wherever the clone sits; empty
+    // when none can be mounted.
+    fs::path ext4() {
+        const fs::path image = root_ / "ext4.img", point = root_ / "ext4";
+        fs::create_directory(point);
+        if (std::system(("truncate -s 8M " + image.string() + " && mkfs.ext4 -q -F " + image.string() +
+                         " && mount -o loop " + image.string() + " " + point.string() +
+                         " >/dev/null 2>&1")
+                            .c_str()) != 0)
+            return {};
+        mounts_.push_back(point);
+        return point;
+    }
 };
 
 TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
-    // A file system that keeps all of it, wherever the clone sits.
-    const fs::path image = root_ / "ext4.img", point = root_ / "ext4";
-    fs::create_directory(point);
-    if (std::system(("truncate -s 8M " + image.string() + " && mkfs.ext4 -q -F " + image.string() +
-                     " && mount -o loop " + image.string() + " " + point.string() +
-                     " >/dev/null 2>&1")
-                        .c_str()) != 0)
-        GTEST_SKIP() << "skipped: no ext4 loop file system here";
-    mounts_.push_back(point);
+    const fs::path point = ext4();
+    if (point.empty()) GTEST_SKIP() << "skipped: no ext4 loop file system here";
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.what);
         const fs::path dir = point / std::to_string(&k - kinds);
@@ -148,6 +158,113 @@ TEST_F(AnnouncementAttributesE2E, EveryKindOfFileKeepsAllButItsContent) {
         EXPECT_EQ(after.text, before.text);
         EXPECT_EQ(inode_of(dir / k.file) != inode, k.replaced);
         EXPECT_EQ(entries(dir), names);
+    }
+}
+
+// The system's rules for copying extended attributes (/etc/xattr.conf):
+// what they skip is neither carried nor compared, so the new file goes
+// without it; rules that cannot be read skip nothing.
+struct Rules {
+    const char* what;
+    const char* text;     // the rules the program finds
+    mode_t mode;          // of the rules' file
+    bool as_user;         // the program runs as nobody, the file's owner
+    const char* skipped;  // the attribute the new file goes without, or null
+};
+
+const Rules rules[] = {
+    {"a skipped family", "user.Beagle.* skip\nuser.other skip\n", 0644, false, "user.Beagle.x"},
+    {"no rules", "", 0644, false, nullptr},
+    {"rules the user may not read", "user.Beagle.* skip\n", 0, true, nullptr},
+};
+
+// In the child: `path` shows as the system's rules, to it alone.
+bool with_rules(const fs::path& path) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(path.c_str(), "/etc/xattr.conf", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// `text` without its lines that begin with `start`.
+std::string without_lines(const std::string& text, const std::string& start) {
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (text.compare(at, start.size(), start) != 0) kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+TEST_F(AnnouncementAttributesE2E, WhatTheSystemsRulesSkipIsLeftBehind) {
+    if (!fs::exists("/etc/xattr.conf")) GTEST_SKIP() << "skipped: no /etc/xattr.conf to stand in for";
+    const fs::path point = ext4();
+    if (point.empty()) GTEST_SKIP() << "skipped: no ext4 loop file system here";
+    for (const Rules& r : rules) {
+        SCOPED_TRACE(r.what);
+        const fs::path dir = point / std::to_string(&r - rules), file = root_ / ("rules" + std::to_string(&r - rules));
+        fs::create_directory(dir);
+        ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+        write_file(file, r.text);
+        ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
+        write_file(dir / "mql.txt", old_content);
+        ASSERT_EQ(std::system(("cd '" + dir.string() + "' && chown " + (r.as_user ? "65534:65534" : "0:0") +
+                               " mql.txt && setfattr -n user.Beagle.x -v b mql.txt && "
+                               "setfattr -n user.note -v n mql.txt")
+                                  .c_str()),
+                  0);
+        const Output before = attributes(dir, "mql.txt");
+        ASSERT_TRUE(before.ok) << before.text;
+        const ino_t inode = inode_of(dir / "mql.txt");
+        launch_.dir = dir;
+        launch_.prepare = [&r, file] { return with_rules(file) && (!r.as_user || as_user_with_second_group()); };
+        launch_.program = r.as_user ? copy_for_nobody() : fs::path(e2e::program_under_test());
+        const Outcome run = announcement_e2e::run(launch_);
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(read_file(dir / "mql.txt"), records(lines));
+        const Output after = attributes(dir, "mql.txt");
+        EXPECT_TRUE(after.ok) << after.text;
+        EXPECT_EQ(after.text, r.skipped == nullptr ? before.text
+                                                   : without_lines(before.text, std::string(r.skipped) + "="));
+        EXPECT_NE(after.text.find("user.note="), std::string::npos) << after.text;
+        EXPECT_NE(inode_of(dir / "mql.txt"), inode);
+        EXPECT_EQ(entries(dir), std::set<std::string>{"mql.txt"});
+    }
+}
+
+// Attributes the file system answers as given or taken away but never
+// touches: read back, the new file differs, and the save goes in place.
+struct Unmade {
+    const char* what;
+    const char* setup;  // run in the file's directory, on mql.txt with its old content
+};
+
+const Unmade unmade[] = {
+    {"an access control list", "setfacl -m u:nobody:rw mql.txt"},
+    {"an extended attribute", "setfattr -n user.note -v x mql.txt"},
+    {"a directory's default list the file has not", "setfacl -d -m u:nobody:rwx ."},
+};
+
+TEST_F(AnnouncementAttributesE2E, ACopyThatWasNotMadeIsFoundOut) {
+    const fs::path point = ext4();
+    if (point.empty()) GTEST_SKIP() << "skipped: no ext4 loop file system here";
+    for (const Unmade& u : unmade) {
+        SCOPED_TRACE(u.what);
+        const fs::path dir = point / std::to_string(&u - unmade);
+        fs::create_directory(dir);
+        write_file(dir / "mql.txt", old_content);
+        ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + u.setup).c_str()), 0) << u.setup;
+        const Output before = attributes(dir, "mql.txt");
+        ASSERT_TRUE(before.ok) << before.text;
+        const ino_t inode = inode_of(dir / "mql.txt");
+        launch_.dir = dir;
+        const Injection silent{{SYS_fsetxattr, SYS_fremovexattr}, Injection::any, 0, 0, 0};
+        launch_.prepare = [&silent] { return inject(silent); };
+        const Outcome run = announcement_e2e::run(launch_);
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(read_file(dir / "mql.txt"), records(lines));
+        EXPECT_EQ(attributes(dir, "mql.txt").text, before.text);
+        EXPECT_EQ(inode_of(dir / "mql.txt"), inode);
+        EXPECT_EQ(entries(dir), std::set<std::string>{"mql.txt"});
     }
 }
 

@@ -1,9 +1,8 @@
 #include "platform/terminal/file_attributes.h"
 
-#include <acl/libacl.h>
-#include <attr/libattr.h>
+#include "platform/terminal/xattr_copy_rules.h"
+
 #include <linux/fs.h>
-#include <sys/acl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quentora {
@@ -75,28 +73,65 @@ bool give_project(int from, int to) {
     return ::ioctl(to, FS_IOC_FSSETXATTR, &fsx) == 0;
 }
 
-// Extended attributes as the system's tools copy them, but for those its
-// configuration leaves to the kernel; the POSIX access control lists go
-// with the permissions, other kinds (NFSv4's) go as attributes, so that
-// they are carried and compared too.
-int copied(const char* name, struct error_context* context) {
-    if (std::string_view(name).starts_with("system.posix_acl_")) return 0;
-    return attr_copy_action(name, context) != ATTR_ACTION_SKIP;
-}
+// The access control list beyond the permission bits, as the kernel keeps
+// it; a file whose bits say it all has none.
+constexpr const char* access_list = "system.posix_acl_access";
 
-std::optional<std::string> attribute(int fd, const char* name) {
+// An attribute's value, or the error that gave none: ENODATA where the
+// file has no attribute of that name, ENOTSUP where it can have none.
+struct Attribute {
+    std::string value;
+    int error = 0;
+};
+
+Attribute attribute(int fd, const char* name) {
     for (;;) {
         const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
-        if (size < 0) return std::nullopt;
+        if (size < 0) return {{}, errno};
         std::string value(static_cast<std::size_t>(size), '\0');
         const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
-        if (got == size) return value;
-        if (got < 0 && errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile
+        if (got == size) return {std::move(value), 0};
+        if (got < 0 && errno != ERANGE) return {{}, errno};  // ERANGE: it grew meanwhile
     }
 }
 
+bool kept_none(const Attribute& a) { return a.error == ENODATA || a.error == ENOTSUP; }
+
+// The list goes as the kernel gave it; where `from` has none, `to` must
+// not keep one it took from its directory's default list either.
+bool give_access_list(int from, int to) {
+    const Attribute list = attribute(from, access_list);
+    if (list.error == 0) return ::fsetxattr(to, access_list, list.value.data(), list.value.size(), 0) == 0;
+    if (!kept_none(list)) return false;
+    return ::fremovexattr(to, access_list) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+// Where the file system keeps no access control lists the permission
+// bits, compared already, are all there is.
+bool same_access_list(int a, int b) {
+    const Attribute first = attribute(a, access_list), second = attribute(b, access_list);
+    if (first.error == 0 && second.error == 0) return first.value == second.value;
+    return kept_none(first) && first.error == second.error;
+}
+
+// The system's rules for copying attributes, read when an attribute first
+// asks for them.
+struct CopyRules {
+    std::optional<std::string> text;
+};
+
+// Extended attributes as the system's tools copy them, but for those its
+// rules leave out; the POSIX access control lists go with the permissions,
+// other kinds (NFSv4's) go as attributes, so that they are carried and
+// compared too.
+bool copied(const std::string& name, CopyRules& rules) {
+    if (name.starts_with("system.posix_acl_")) return false;
+    if (!rules.text) rules.text = read_xattr_copy_rules();
+    return xattr_copy_action(*rules.text, name) != XattrCopyAction::skip;
+}
+
 // The copied attributes by name; none when they cannot be read.
-std::optional<std::map<std::string, std::string>> attributes_of(int fd) {
+std::optional<std::map<std::string, std::string>> attributes_of(int fd, CopyRules& rules) {
     std::map<std::string, std::string> found;
     ssize_t size = ::flistxattr(fd, nullptr, 0);
     if (size < 0) {
@@ -107,30 +142,25 @@ std::optional<std::map<std::string, std::string>> attributes_of(int fd) {
     size = ::flistxattr(fd, names.data(), names.size() - 1);
     if (size < 0) return std::nullopt;
     for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
-        const char* name = names.data() + at;
-        at += std::string(name).size() + 1;
-        if (!copied(name, nullptr)) continue;
-        std::optional<std::string> value = attribute(fd, name);
-        if (!value) return std::nullopt;
-        found.emplace(name, std::move(*value));
+        std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (!copied(name, rules)) continue;
+        Attribute a = attribute(fd, name.c_str());
+        if (a.error != 0) return std::nullopt;
+        found.emplace(std::move(name), std::move(a.value));
     }
     return found;
 }
 
-// Where the file system keeps no access control lists the permission
-// bits, compared already, are all there is.
-bool same_acl(int a, int b) {
-    const acl_t first = ::acl_get_fd(a);
-    const bool none_kept = first == nullptr && (errno == ENOTSUP || errno == ENOSYS);
-    const acl_t second = ::acl_get_fd(b);
-    if (none_kept && second == nullptr && (errno == ENOTSUP || errno == ENOSYS)) return true;
-    const bool same = first != nullptr && second != nullptr && ::acl_cmp(first, second) == 0;
-    if (first != nullptr) ::acl_free(first);
-    if (second != nullptr) ::acl_free(second);
-    return same;
+bool give_attributes(int from, int to, CopyRules& rules) {
+    const auto attributes = attributes_of(from, rules);
+    if (!attributes) return false;
+    for (const auto& [name, value] : *attributes)
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    return true;
 }
 
-bool same_attributes(int from, int to) {
+bool same_attributes(int from, int to, CopyRules& rules) {
     struct stat a {}, b {};
     if (::fstat(from, &a) != 0 || ::fstat(to, &b) != 0) return false;
     if (a.st_uid != b.st_uid || a.st_gid != b.st_gid || (a.st_mode & 07777) != (b.st_mode & 07777))
@@ -139,8 +169,8 @@ bool same_attributes(int from, int to) {
     if (!flags_a || !flags_b || (*flags_a & ~own_flags) != (*flags_b & ~own_flags)) return false;
     const std::optional<unsigned> project_a = project_of(from), project_b = project_of(to);
     if (!project_a || !project_b || *project_a != *project_b) return false;
-    const auto attributes_a = attributes_of(from), attributes_b = attributes_of(to);
-    return attributes_a && attributes_b && *attributes_a == *attributes_b && same_acl(from, to);
+    const auto attributes_a = attributes_of(from, rules), attributes_b = attributes_of(to, rules);
+    return attributes_a && attributes_b && *attributes_a == *attributes_b && same_access_list(from, to);
 }
 
 }  // namespace
@@ -151,11 +181,11 @@ bool carry_attributes(int from, int to) {
     // Owner and group first: changing them clears set-id bits and file
     // capabilities. The list's mask may take set-group-id away again, so
     // the mode is given once more after it.
-    const bool given = give_owner(to, st) && ::perm_copy_fd(nullptr, from, nullptr, to, nullptr) == 0 &&
-                       ::fchmod(to, st.st_mode & 07777) == 0 &&
-                       ::attr_copy_fd(nullptr, from, nullptr, to, copied, nullptr) == 0 &&
+    CopyRules rules;
+    const bool given = give_owner(to, st) && give_access_list(from, to) &&
+                       ::fchmod(to, st.st_mode & 07777) == 0 && give_attributes(from, to, rules) &&
                        give_flags(from, to) && give_project(from, to);
-    return given && same_attributes(from, to);
+    return given && same_attributes(from, to, rules);
 }
 
 void restore_mode(int to, unsigned mode) {
