@@ -31,6 +31,7 @@
 #include "announcement_steps.h"
 #include "platform/terminal/posix_files.h"
 #include "support/fill_disk.h"
+#include "support/open_descriptors.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {
@@ -112,6 +113,7 @@ protected:
         ASSERT_GE(home_, 0);
         old_umask_ = ::umask(022);
         enter(dir_);
+        descriptors_before_ = test::open_descriptors();
     }
 
     void TearDown() override {
@@ -128,6 +130,10 @@ protected:
     }
 
     void enter(const fs::path& directory) { ASSERT_EQ(::chdir(directory.c_str()), 0); }
+
+    // The descriptors opened since the test began and still open: files
+    // the layer left open.
+    int descriptors_left() const { return test::open_descriptors() - descriptors_before_; }
 
     int run(const std::vector<std::string>& lines) { return test::write_announcement(p, lines); }
 
@@ -160,6 +166,7 @@ protected:
 private:
     int home_ = -1;
     mode_t old_umask_ = 0;
+    int descriptors_before_ = 0;
 };
 
 const std::vector<std::string> lines = test::ten_lines(40);
@@ -295,7 +302,7 @@ TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
     EXPECT_EQ(run(lines), 75);
     EXPECT_EQ(read_file("mql.txt"), old_content);
     EXPECT_EQ(p.files.channels.open, nullptr);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
 TEST_F(PosixFilesTest, DirectoryOfThatNameIsRefused) {
@@ -321,7 +328,7 @@ TEST_F(PosixFilesTest, FileLockedByAnotherProgramIsASharingViolation) {
     EXPECT_EQ(run(lines), 70);
     ::close(ofd);
     EXPECT_EQ(read_file("mql.txt"), old_content);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
 TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
@@ -406,7 +413,7 @@ TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
     }
     EXPECT_EQ(opened.error, FileError::too_many_open);
     EXPECT_EQ(created.error, FileError::too_many_open);
-    EXPECT_EQ(files.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
     EXPECT_FALSE(fs::exists("mql.txt"));
 }
 TEST_F(PosixFilesTest, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
@@ -414,7 +421,7 @@ TEST_F(PosixFilesTest, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
     ::alarm(20);  // a hang ends the test run rather than holding it
     EXPECT_EQ(run(lines), 68);
     ::alarm(0);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
 TEST_F(PosixFilesTest, FifoWithReaderGetsTheRecordsAndIsNotCut) {
@@ -529,7 +536,7 @@ TEST_F(FullDisk, NoRoomBesideTheOldFileWritesInPlaceOrKeepsIt) {
         EXPECT_EQ(read_file("mql.txt"), c.new_content ? test::records_of(long_lines) : c.old);
         EXPECT_EQ(inode_of("mql.txt"), inode);
         EXPECT_EQ(fresh.p.files.channels.open, nullptr);
-        EXPECT_EQ(fresh.platform.posix.open_count(), 0);
+        EXPECT_EQ(descriptors_left(), 0);
         EXPECT_EQ(entries("."), names);
         fs::remove("filler");
     }
@@ -540,7 +547,7 @@ TEST_F(FullDisk, NoOldFileLeavesAnEmptyOne) {
     EXPECT_EQ(run(long_lines), 61);
     ASSERT_TRUE(fs::exists("mql.txt"));
     EXPECT_EQ(fs::file_size("mql.txt"), 0u);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
 // Written in place, the old file's own blocks take the new content.
@@ -564,7 +571,7 @@ TEST_F(PosixFilesTest, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
     PosixFiles files;
     const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(files.open_count(), 1);
+    EXPECT_EQ(descriptors_left(), 1);
     EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
     EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
@@ -576,7 +583,7 @@ TEST_F(PosixFilesTest, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
     EXPECT_EQ(files.sync_file(h.value), FileError::none);
     EXPECT_TRUE(files.is_disk_file(h.value));
     EXPECT_EQ(files.close_file(h.value), FileError::none);
-    EXPECT_EQ(files.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 
     const FileResult<int> again = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(again.ok());
@@ -628,7 +635,7 @@ TEST_F(PosixFilesTest, ReplacedFileChangesOnlyWhenAWholeSaveIsClosed) {
         EXPECT_EQ(files.close_file(h.value), FileError::none);
         EXPECT_EQ(read_file("f"), c.replaced ? "abc" : "0123456789");
         EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
-        EXPECT_EQ(files.open_count(), 0);
+        EXPECT_EQ(descriptors_left(), 0);
     }
 }
 
