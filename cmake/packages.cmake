@@ -1,3 +1,12 @@
+# `cpack` in a Windows build makes a .zip of the program and the README.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_FILE_NAME quentora-${PROJECT_VERSION}-windows-x64)
+  include(CPack)
+  return()
+endif()
+
 # `cpack -G "DEB;TGZ"` in a build makes a Debian package and a .tar.gz of
 # the same tree; the .tar.gz carries a fully static program, so that it runs
 # on any x86-64 Linux without its libraries.
