@@ -91,6 +91,21 @@ struct Place {
     std::string dir;  // working directory, when it matters
 };
 
+// Every run of a subject, in a pseudo-terminal or not, is started as the
+// end-to-end tests start a program, but never inside QUENTORA_E2E_WRAPPER:
+// the figures are the subject's own.
+e2e::Command subject_command(const std::vector<std::string>& argv, const Place& place) {
+    e2e::Command command;
+    command.program = argv[0];
+    command.args.assign(argv.begin() + 1, argv.end());
+    // LANG alone chooses the locale (LC_ALL unset), and readline reads no
+    // one's key bindings.
+    command.env = {std::string("LANG=") + place.lang, "LC_ALL", "INPUTRC=/dev/null"};
+    command.cwd = place.dir;
+    command.wrapped = false;
+    return command;
+}
+
 class Session {
 public:
     explicit Session(const std::vector<std::string>& argv, const Place& place = {}) {
@@ -101,16 +116,7 @@ public:
         // from the exec on, not the making of the pseudo-terminal.
         int door[2];
         if (pipe(door) != 0) std::exit(1);
-        // Started as the end-to-end tests start a program, but never
-        // inside QUENTORA_E2E_WRAPPER: the figures are the subject's own.
-        e2e::Command command;
-        command.program = argv[0];
-        command.args.assign(argv.begin() + 1, argv.end());
-        // LANG alone chooses the locale (LC_ALL unset), and readline reads
-        // no one's key bindings.
-        command.env = {std::string("LANG=") + place.lang, "LC_ALL", "INPUTRC=/dev/null"};
-        command.cwd = place.dir;
-        command.wrapped = false;
+        e2e::Command command = subject_command(argv, place);
         command.before_exec = [door] {
             close(door[1]);
             char go;
@@ -370,26 +376,18 @@ double run_instructions(const Subject& s, bool failure) {
     char in_path[] = "/tmp/quentora-bench-inXXXXXX";
     const int in = mkstemp(in_path);
     if (write(in, "abc", 3) != 3) std::exit(1);
-    lseek(in, 0, SEEK_SET);
+    close(in);
     char dir[] = "/tmp/quentora-bench-dirXXXXXX";
     if (!mkdtemp(dir)) std::exit(1);
     const std::string file = std::string(dir) + "/callgrind.out";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in, 0);
-        const int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(out, 2);
-        if (chdir(dir) != 0) _exit(127);
-        setsid();
-        execl("/usr/bin/valgrind", "valgrind", "--tool=callgrind", "-q", ("--callgrind-out-file=" + file).c_str(),
-              s.argv[0].c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    waitpid(pid, nullptr, 0);
+    // No terminal at all; the output goes to /dev/null.
+    e2e::Command command = subject_command(
+        {"/usr/bin/valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + file, s.argv[0]},
+        Place{25, "C.UTF-8", dir});
+    command.stdin_path = in_path;
+    e2e::run_plain(command, std::chrono::seconds(120));
     const long summary = field(slurp(file), "\nsummary: ");
     const double count = summary > 0 ? double(summary) : -1;
-    close(in);
     unlink(in_path);
     std::filesystem::remove_all(dir);
     return count;
@@ -403,20 +401,21 @@ double redirected_write_calls(const std::string& program) {
     std::string input;
     for (int line = 0; line < 10; ++line) input += std::string(255, char('a' + line)) + "\r";
     if (write(in, input.data(), input.size()) < 0) std::exit(1);
-    lseek(in, 0, SEEK_SET);
+    close(in);
     char dir[] = "/tmp/quentora-bench-dirXXXXXX";
     if (!mkdtemp(dir)) std::exit(1);
 
+    e2e::Command command = subject_command({program}, Place{25, "C.UTF-8", dir});
+    // The child makes no write of its own before the exec: the count is the program's.
+    command.before_exec = [] { return ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0; };
+    const e2e::ExecImage image(command);
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(in, 0);
-        const int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        if (chdir(dir) != 0) _exit(127);
         setsid();  // no controlling terminal: nothing is drawn anywhere
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        const int fds[3] = {e2e::open_stdin(in_path), open("/dev/null", O_WRONLY | O_CLOEXEC),
+                            open("/dev/null", O_WRONLY | O_CLOEXEC)};
+        if (!e2e::install_stdio(fds)) _exit(125);
+        image.exec();
     }
     int status = 0;
     waitpid(pid, &status, 0);  // stopped at exec
@@ -431,7 +430,6 @@ double redirected_write_calls(const std::string& program) {
                                                  ? reinterpret_cast<void*>(long(WSTOPSIG(status)))
                                                  : nullptr);
     }
-    close(in);
     unlink(in_path);
     std::filesystem::remove_all(dir);
     return calls;

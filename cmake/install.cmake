@@ -1,6 +1,13 @@
-# What `cmake --install` and the packages put in place: the program, its
-# manual page (compressed, as man expects it in a package), the release
-# notes in Debian's changelog form and the licence.
+# What `cmake --install` and the packages put in place.
+# On Windows: the program and the README, side by side.
+if(WIN32)
+  install(TARGETS quentora RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  return()
+endif()
+
+# On Linux: the program, its manual page (compressed, as man expects it in
+# a package), the release notes in Debian's changelog form and the licence.
 include(GNUInstallDirs)
 
 # Compressed when configuring, so that building makes the program alone; an

@@ -1,3 +1,12 @@
+# `cpack` in a Windows build makes a .zip of the program and the README.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_FILE_NAME quentora-${PROJECT_VERSION}-windows-x64)
+  include(CPack)
+  return()
+endif()
+
 # `cpack -G "DEB;TGZ"` in a build makes a Debian package and a .tar.gz of
 # the same tree; the .tar.gz carries a fully static program, so that it runs
 # on any x86-64 Linux without its libraries.
@@ -9,7 +18,7 @@ set(QUENTORA_PACKAGE_MAINTAINER "The Quentora developers <developers@quentora.in
 set(CPACK_QUENTORA_STATIC_TWIN OFF)
 if(NOT QUENTORA_STATIC AND NOT QUENTORA_SANITIZE AND NOT QUENTORA_FUZZ)
   add_executable(quentora_static EXCLUDE_FROM_ALL src/main.cpp)
-  target_link_libraries(quentora_static PRIVATE quentora_core)
+  target_link_libraries(quentora_static PRIVATE quentora_core quentora_flags)
   # The objects are position-independent as the toolchain's default (PIE) makes them.
   target_link_options(quentora_static PRIVATE ${QUENTORA_STATIC_LINK})
   set_target_properties(quentora_static PROPERTIES OUTPUT_NAME quentora

@@ -13,7 +13,8 @@ namespace quentora {
 inline constexpr Key unknown_key{0x00, 0xFF};
 inline constexpr Key backspace_key{0x08, 0x0E};
 
-// The keys that terminals send as escape sequences.
+// The keys that terminals send as escape sequences. back_tab stays last:
+// the table of their codes is checked against it.
 enum class NamedKey : std::uint8_t {
     up, down, left, right, home, end, page_up, page_down, insert, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,

@@ -51,11 +51,6 @@ void VideoMemory::resize(int width, int rows) {
     touch_all();
 }
 
-void VideoMemory::fill(Cell cell) {
-    std::fill(cells_.begin(), cells_.end(), cell);
-    touch_all();
-}
-
 void VideoMemory::scroll_up(const Window& w, int lines, std::uint8_t attr) {
     const int top = w.top, bottom = std::min<int>(w.bottom, rows_ - 1);
     const int left = w.left, right = std::min<int>(w.right, width_ - 1);

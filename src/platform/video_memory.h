@@ -56,7 +56,6 @@ public:
     const std::vector<Cell>& cells() const { return cells_; }
 
     void resize(int width, int rows);
-    void fill(Cell cell);
     // Scrolls the window up by `lines` (0 blanks it) with blanks in `attr`.
     void scroll_up(const Window& window, int lines, std::uint8_t attr);
     // `count` copies of a cell from (row, col), continuing on the next rows.

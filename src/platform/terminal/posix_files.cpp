@@ -146,7 +146,6 @@ PosixFiles::~PosixFiles() {
 }
 
 FileResult<int> PosixFiles::adopt(int fd, bool own) {
-    ++open_count_;
     int refusal = refusal_after_opening(fd, own);
     if (refusal == 0) {
         const int flags = ::fcntl(fd, F_GETFL);
@@ -198,7 +197,6 @@ FileError PosixFiles::close_file(int handle) {
         saves_.erase(save);
         return close_save(handle, std::move(s));
     }
-    --open_count_;
     const FileError ended = end_in_place(handle);
     // The descriptor is released even when close() reports an error.
     if (::close(handle) != 0 && errno != EINTR) return failed();
@@ -244,7 +242,6 @@ FileError PosixFiles::end_in_place(int handle) {
 // dropped: the old file stays and the failure already answered stands. A
 // file that no rename can replace gets the new content in place.
 FileError PosixFiles::close_save(int handle, Save save) {
-    --open_count_;
     if (save.failed || !save.written) {
         ::close(handle);
         ::close(save.target);

@@ -61,8 +61,6 @@ public:
     // content.
     FileError reserve_space(int handle, std::size_t bytes);
     FileError sync_file(int handle);
-    // Files open now.
-    int open_count() const { return open_count_; }
 
 private:
     // A save by replacement, by its handle.
@@ -96,7 +94,6 @@ private:
     int reopen_own(const std::string& path) const;
     void forget_own();
 
-    int open_count_ = 0;
     std::map<int, Save> saves_;
     // A file written in place, by its handle, from its reservation or its
     // cut on.

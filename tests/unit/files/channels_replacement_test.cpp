@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 
 namespace quentora {
 namespace {

@@ -2,7 +2,7 @@
 // a close reaches.
 #include <gtest/gtest.h>
 
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {

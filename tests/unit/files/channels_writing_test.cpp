@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {

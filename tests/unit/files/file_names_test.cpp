@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "files/file_names.h"
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {

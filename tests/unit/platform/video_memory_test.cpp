@@ -22,7 +22,7 @@ TEST(VideoMemory, ScrollMovesOnlyTheWindowAndFillsWithTheAttribute) {
 
 TEST(VideoMemory, TeletypeWrapsKeepsAttributesAndScrollsAtTheBottom) {
     VideoMemory video(3, 2);
-    video.fill(Cell{' ', 0x0E});
+    video.write_repeated(0, 0, Cell{' ', 0x0E}, 6);
     TeletypeCursor cursor{1, 1};
     for (std::uint8_t ch : {'x', 'y'}) EXPECT_FALSE(teletype(video, cursor, ch));
     // 'y' went into the last column; the wrap scrolled the whole display.
@@ -48,7 +48,7 @@ TEST(VideoMemory, MarksTheRowsEachOperationChangesAndTheScrollsOfWholeRows) {
         {"cell", [](VideoMemory& v) { v.at(2, 3) = Cell{'x', 7}; }, {2}},
         {"repeat across a row end", [](VideoMemory& v) { v.write_repeated(1, 2, Cell{'y', 7}, 4); }, {1, 2}},
         {"narrow scroll", [](VideoMemory& v) { v.scroll_up(Window{1, 1, 3, 2}, 1, 7); }, {1, 2, 3}},
-        {"fill", [](VideoMemory& v) { v.fill(Cell{}); }, {0, 1, 2, 3}},
+        {"repeat over every cell", [](VideoMemory& v) { v.write_repeated(0, 0, Cell{}, 16); }, {0, 1, 2, 3}},
         {"copy", [](VideoMemory& v) { v = VideoMemory(v); }, {0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -88,7 +88,8 @@ TEST(VideoMemory, KeepsTheColumnsAndRowsChangedSinceTheSpansRestarted) {
          {{0, 0}, {2, 4}, {0, 2}, {0, 0}}, {1, 3}},
         {"narrow scroll", [](VideoMemory& v) { v.scroll_up(Window{1, 1, 3, 2}, 1, 7); },
          {{0, 0}, {1, 3}, {1, 3}, {1, 3}}, {1, 4}},
-        {"fill", [](VideoMemory& v) { v.fill(Cell{}); }, {{0, 4}, {0, 4}, {0, 4}, {0, 4}}, {0, 4}},
+        {"repeat over every cell", [](VideoMemory& v) { v.write_repeated(0, 0, Cell{}, 16); },
+         {{0, 4}, {0, 4}, {0, 4}, {0, 4}}, {0, 4}},
     };
     const auto as_list = [](VideoMemory::Span span) { return std::vector<int>{span.first, span.end}; };
     for (const auto& c : cases) {

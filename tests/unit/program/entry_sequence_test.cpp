@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "announcement_steps.h"
+#include "support/announcement_steps.h"
 #include "support/scripted_platform.h"
 #include "program/program.h"
 

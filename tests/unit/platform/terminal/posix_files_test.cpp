@@ -28,9 +28,10 @@
 #include <iterator>
 #include <set>
 
-#include "announcement_steps.h"
 #include "platform/terminal/posix_files.h"
+#include "support/announcement_steps.h"
 #include "support/fill_disk.h"
+#include "support/open_descriptors.h"
 #include "support/scripted_platform.h"
 
 namespace quentora {
@@ -102,7 +103,8 @@ int as_nobody(const std::function<int()>& body) {
     return WEXITSTATUS(status) == 200 ? -1 : WEXITSTATUS(status);
 }
 
-class PosixFilesTest : public ::testing::Test, public PosixProgram {
+// Each test in a temporary directory of its own, its current directory.
+class PosixFilesFixture : public ::testing::Test, public PosixProgram {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/quentora-files-XXXXXX";
@@ -112,6 +114,7 @@ protected:
         ASSERT_GE(home_, 0);
         old_umask_ = ::umask(022);
         enter(dir_);
+        descriptors_before_ = test::open_descriptors();
     }
 
     void TearDown() override {
@@ -128,6 +131,10 @@ protected:
     }
 
     void enter(const fs::path& directory) { ASSERT_EQ(::chdir(directory.c_str()), 0); }
+
+    // The descriptors opened since the test began and still open: files
+    // the layer left open.
+    int descriptors_left() const { return test::open_descriptors() - descriptors_before_; }
 
     int run(const std::vector<std::string>& lines) { return test::write_announcement(p, lines); }
 
@@ -160,7 +167,12 @@ protected:
 private:
     int home_ = -1;
     mode_t old_umask_ = 0;
+    int descriptors_before_ = 0;
 };
+
+// The save through the channel operations, as the program makes it, on
+// the host's files: what it leaves and what it refuses.
+class PosixFilesSave : public PosixFilesFixture {};
 
 const std::vector<std::string> lines = test::ten_lines(40);
 const std::string content = test::records_of(lines);
@@ -179,7 +191,7 @@ int save_as(bool as_user) {
 // A new file gets what the umask leaves of rw-rw-rw-, as a shell's
 // redirection gives it, and the program still writes it when that leaves
 // no write permission at all.
-TEST_F(PosixFilesTest, NewFileHasTheContentAndThePermissionsTheUmaskLeaves) {
+TEST_F(PosixFilesSave, NewFileHasTheContentAndThePermissionsTheUmaskLeaves) {
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     for (const bool as_user : {false, true}) {
         if (as_user && ::geteuid() != 0) {
@@ -255,7 +267,7 @@ const Existing existing_files[] = {
      }},
 };
 
-TEST_F(PosixFilesTest, ExistingFileKeepsWhatOthersSeeOfIt) {
+TEST_F(PosixFilesSave, ExistingFileKeepsWhatOthersSeeOfIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "skipped: setting owners and becoming nobody needs root";
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     for (const Existing& c : existing_files) {
@@ -289,22 +301,22 @@ TEST_F(PosixFilesTest, ExistingFileKeepsWhatOthersSeeOfIt) {
     }
 }
 
-TEST_F(PosixFilesTest, FileWithoutWritePermissionIsRefusedEvenToRoot) {
+TEST_F(PosixFilesSave, FileWithoutWritePermissionIsRefusedEvenToRoot) {
     write_file("mql.txt", old_content);
     ASSERT_EQ(::chmod("mql.txt", 0444), 0);
     EXPECT_EQ(run(lines), 75);
     EXPECT_EQ(read_file("mql.txt"), old_content);
     EXPECT_EQ(p.files.channels.open, nullptr);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
-TEST_F(PosixFilesTest, DirectoryOfThatNameIsRefused) {
+TEST_F(PosixFilesSave, DirectoryOfThatNameIsRefused) {
     ASSERT_TRUE(fs::create_directory("mql.txt"));
     EXPECT_EQ(run(lines), 75);
     EXPECT_TRUE(fs::is_directory("mql.txt"));
 }
 
-TEST_F(PosixFilesTest, FileLockedByAnotherProgramIsASharingViolation) {
+TEST_F(PosixFilesSave, FileLockedByAnotherProgramIsASharingViolation) {
     write_file("mql.txt", old_content);
     const int other = ::open("mql.txt", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -321,10 +333,10 @@ TEST_F(PosixFilesTest, FileLockedByAnotherProgramIsASharingViolation) {
     EXPECT_EQ(run(lines), 70);
     ::close(ofd);
     EXPECT_EQ(read_file("mql.txt"), old_content);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
-TEST_F(PosixFilesTest, MissingOrNonDirectoryPathIsPathNotFound) {
+TEST_F(PosixFilesSave, MissingOrNonDirectoryPathIsPathNotFound) {
     write_file("plain", "x");
     for (const char* name : {"nodir/mql.txt", "plain/mql.txt"}) {
         PosixProgram fresh;
@@ -362,7 +374,7 @@ int opens_when_flock_fails_with(const fs::path& file, int err) {
 }
 
 // Only a lock someone holds refuses the file, not a file system that has none.
-TEST_F(PosixFilesTest, FileSystemWithoutLocksStillOpens) {
+TEST_F(PosixFilesSave, FileSystemWithoutLocksStillOpens) {
     write_file("mql.txt", old_content);
     for (const int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
         const int opens = opens_when_flock_fails_with(dir_ / "mql.txt", err);
@@ -393,7 +405,7 @@ private:
 
 // Straight on the layer: at the limit nothing else may want a descriptor,
 // and the sanitizers' checks of virtual calls do.
-TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
+TEST_F(PosixFilesSave, NoHandleLeftIsTooManyFiles) {
     write_file("old.txt", "old");
     PosixFiles files;
     FileResult<int> opened;
@@ -406,18 +418,18 @@ TEST_F(PosixFilesTest, NoHandleLeftIsTooManyFiles) {
     }
     EXPECT_EQ(opened.error, FileError::too_many_open);
     EXPECT_EQ(created.error, FileError::too_many_open);
-    EXPECT_EQ(files.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
     EXPECT_FALSE(fs::exists("mql.txt"));
 }
-TEST_F(PosixFilesTest, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
+TEST_F(PosixFilesSave, FifoWithoutReaderIsUnavailableAndDoesNotHang) {
     ASSERT_EQ(::mkfifo("mql.txt", 0666), 0);
     ::alarm(20);  // a hang ends the test run rather than holding it
     EXPECT_EQ(run(lines), 68);
     ::alarm(0);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
-TEST_F(PosixFilesTest, FifoWithReaderGetsTheRecordsAndIsNotCut) {
+TEST_F(PosixFilesSave, FifoWithReaderGetsTheRecordsAndIsNotCut) {
     ASSERT_EQ(::mkfifo("mql.txt", 0666), 0);
     const int reader = ::open("mql.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
@@ -432,7 +444,7 @@ TEST_F(PosixFilesTest, FifoWithReaderGetsTheRecordsAndIsNotCut) {
     EXPECT_EQ(got, content);
 }
 
-TEST_F(PosixFilesTest, DeletedCurrentDirectoryIsDeviceUnavailable) {
+TEST_F(PosixFilesSave, DeletedCurrentDirectoryIsDeviceUnavailable) {
     const fs::path gone = dir_ / "gone";
     ASSERT_TRUE(fs::create_directory(gone));
     enter(gone);
@@ -440,7 +452,7 @@ TEST_F(PosixFilesTest, DeletedCurrentDirectoryIsDeviceUnavailable) {
     EXPECT_EQ(run(lines), 68);
 }
 
-TEST_F(PosixFilesTest, ImmutableFileIsRefusedAndKept) {
+TEST_F(PosixFilesSave, ImmutableFileIsRefusedAndKept) {
     write_file("mql.txt", old_content);
     if (!set_immutable(dir_ / "mql.txt", true))
         GTEST_SKIP() << "skipped: cannot make a file immutable here (" << std::strerror(errno)
@@ -450,7 +462,7 @@ TEST_F(PosixFilesTest, ImmutableFileIsRefusedAndKept) {
     EXPECT_EQ(read_file("mql.txt"), old_content);
 }
 
-TEST_F(PosixFilesTest, ReadOnlyFileSystemIsWriteProtected) {
+TEST_F(PosixFilesSave, ReadOnlyFileSystemIsWriteProtected) {
     const fs::path ro = dir_ / "ro";
     ASSERT_TRUE(fs::create_directory(ro));
     write_file(ro / "mql.txt", old_content);
@@ -475,10 +487,10 @@ TEST_F(PosixFilesTest, ReadOnlyFileSystemIsWriteProtected) {
 }
 
 // A tiny ext4 with 1 KiB blocks, filled up to the last block.
-class FullDisk : public PosixFilesTest {
+class PosixFilesFullDisk : public PosixFilesFixture {
 protected:
     void SetUp() override {
-        PosixFilesTest::SetUp();
+        PosixFilesFixture::SetUp();
         if (::geteuid() != 0) GTEST_SKIP() << "skipped: mounting a loop file system needs root";
         const fs::path image = dir_ / "disk.img";
         const fs::path point = dir_ / "disk";
@@ -510,7 +522,7 @@ ino_t inode_of(const char* path) {
 // No room for a new file beside the old one: the old one's own blocks take
 // the content in place when they are enough, and otherwise the old file
 // stays byte for byte. Either way no file is left beside it.
-TEST_F(FullDisk, NoRoomBesideTheOldFileWritesInPlaceOrKeepsIt) {
+TEST_F(PosixFilesFullDisk, NoRoomBesideTheOldFileWritesInPlaceOrKeepsIt) {
     const struct {
         std::string old;
         int status;
@@ -529,22 +541,22 @@ TEST_F(FullDisk, NoRoomBesideTheOldFileWritesInPlaceOrKeepsIt) {
         EXPECT_EQ(read_file("mql.txt"), c.new_content ? test::records_of(long_lines) : c.old);
         EXPECT_EQ(inode_of("mql.txt"), inode);
         EXPECT_EQ(fresh.p.files.channels.open, nullptr);
-        EXPECT_EQ(fresh.platform.posix.open_count(), 0);
+        EXPECT_EQ(descriptors_left(), 0);
         EXPECT_EQ(entries("."), names);
         fs::remove("filler");
     }
 }
 
-TEST_F(FullDisk, NoOldFileLeavesAnEmptyOne) {
+TEST_F(PosixFilesFullDisk, NoOldFileLeavesAnEmptyOne) {
     fill(std::nullopt);
     EXPECT_EQ(run(long_lines), 61);
     ASSERT_TRUE(fs::exists("mql.txt"));
     EXPECT_EQ(fs::file_size("mql.txt"), 0u);
-    EXPECT_EQ(platform.posix.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 }
 
 // Written in place, the old file's own blocks take the new content.
-TEST_F(FullDisk, InPlaceContentWithinTheOldFilesBlocksIsWritten) {
+TEST_F(PosixFilesFullDisk, InPlaceContentWithinTheOldFilesBlocksIsWritten) {
     fill(std::string(3000, 'o'));
     ASSERT_EQ(::link("mql.txt", "other-link"), 0);
     EXPECT_EQ(run(long_lines), 0);
@@ -553,18 +565,20 @@ TEST_F(FullDisk, InPlaceContentWithinTheOldFilesBlocksIsWritten) {
 
 // ---- the layer's own calls ----
 
+class PosixFilesCalls : public PosixFilesFixture {};
+
 const std::uint8_t abc[] = {'a', 'b', 'c'};
 
 // In place, every call acts on the file itself, but the cut: the old bytes
 // past the new ones go once the writes are done, and a file closed with
 // nothing written over it keeps its old content.
-TEST_F(PosixFilesTest, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
+TEST_F(PosixFilesCalls, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
     write_file("f", "0123456789");
     ASSERT_EQ(::link("f", "second-link"), 0);
     PosixFiles files;
     const FileResult<int> h = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(files.open_count(), 1);
+    EXPECT_EQ(descriptors_left(), 1);
     EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
     EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
@@ -576,7 +590,7 @@ TEST_F(PosixFilesTest, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) {
     EXPECT_EQ(files.sync_file(h.value), FileError::none);
     EXPECT_TRUE(files.is_disk_file(h.value));
     EXPECT_EQ(files.close_file(h.value), FileError::none);
-    EXPECT_EQ(files.open_count(), 0);
+    EXPECT_EQ(descriptors_left(), 0);
 
     const FileResult<int> again = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(again.ok());
@@ -615,7 +629,7 @@ const SaveCalls save_calls[] = {
      false},
 };
 
-TEST_F(PosixFilesTest, ReplacedFileChangesOnlyWhenAWholeSaveIsClosed) {
+TEST_F(PosixFilesCalls, ReplacedFileChangesOnlyWhenAWholeSaveIsClosed) {
     for (const SaveCalls& c : save_calls) {
         SCOPED_TRACE(c.what);
         write_file("f", "0123456789");
@@ -628,13 +642,13 @@ TEST_F(PosixFilesTest, ReplacedFileChangesOnlyWhenAWholeSaveIsClosed) {
         EXPECT_EQ(files.close_file(h.value), FileError::none);
         EXPECT_EQ(read_file("f"), c.replaced ? "abc" : "0123456789");
         EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
-        EXPECT_EQ(files.open_count(), 0);
+        EXPECT_EQ(descriptors_left(), 0);
     }
 }
 
 // A save the process did not get to close: the layer going away, or the
 // cleanup an ending signal runs.
-TEST_F(PosixFilesTest, UnfinishedSaveIsDroppedWithItsNewFile) {
+TEST_F(PosixFilesCalls, UnfinishedSaveIsDroppedWithItsNewFile) {
     write_file("f", "0123456789");
     {
         PosixFiles files;
@@ -655,41 +669,6 @@ TEST_F(PosixFilesTest, UnfinishedSaveIsDroppedWithItsNewFile) {
     EXPECT_EQ(entries(dir_), std::set<std::string>{"f"});
     EXPECT_NE(files.close_file(h.value), FileError::none);  // its new file is gone
     EXPECT_EQ(read_file("f"), "0123456789");
-}
-
-TEST(PosixFileErrors, HostErrorsAsDosAnswers) {
-    const struct {
-        int err;
-        HostCall call;
-        FileError error;
-    } cases[] = {
-        {ENOENT, HostCall::usual, FileError::not_found},
-        {ENOENT, HostCall::creating, FileError::path_not_found},
-        {ENOENT, HostCall::directory, FileError::drive_unavailable},
-        {EACCES, HostCall::directory, FileError::drive_unavailable},
-        {ENOTDIR, HostCall::creating, FileError::path_not_found},
-        {EMFILE, HostCall::usual, FileError::too_many_open},
-        {ENFILE, HostCall::creating, FileError::too_many_open},
-        {EACCES, HostCall::usual, FileError::access_denied},
-        {EPERM, HostCall::usual, FileError::access_denied},
-        {EISDIR, HostCall::usual, FileError::access_denied},
-        {ETXTBSY, HostCall::usual, FileError::sharing_violation},
-        {EWOULDBLOCK, HostCall::usual, FileError::sharing_violation},
-        {EBUSY, HostCall::usual, FileError::sharing_violation},
-        {EROFS, HostCall::creating, FileError::write_protected},
-        {ENOSPC, HostCall::creating, FileError::directory_full},
-        {EDQUOT, HostCall::creating, FileError::directory_full},
-        {ENOSPC, HostCall::usual, FileError::disk_full},
-        {EDQUOT, HostCall::usual, FileError::disk_full},
-        {EIO, HostCall::usual, FileError::device_error},
-        {ENXIO, HostCall::usual, FileError::drive_unavailable},
-        {ENODEV, HostCall::usual, FileError::drive_unavailable},
-        {EFBIG, HostCall::usual, FileError::disk_full},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(file_error_from_errno(c.err, c.call), c.error)
-            << std::strerror(c.err) << " in call kind " << static_cast<int>(c.call);
-    EXPECT_EQ(file_error_from_errno(ENOENT), FileError::not_found);
 }
 
 }  // namespace

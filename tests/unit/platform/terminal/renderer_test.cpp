@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/terminal/renderer.h"
+#include "support/filled_video.h"
 #include "support/without_bce.h"
 
 namespace quentora {
@@ -233,7 +234,7 @@ void every_byte(VideoMemory& v) {
 }
 
 void mixed_screen(VideoMemory& v) {
-    v.fill(Cell{' ', 0x17});
+    test::fill(v, Cell{' ', 0x17});
     put(v, 0, 0, "top left", 0x4F);
     put(v, 12, 30, "in the middle", 0x8E);
     put(v, 24, 70, "bottom end", 0x2A);
@@ -278,7 +279,7 @@ const Edit edits[] = {
     {"CursorOnTheBottomRight", 80, 25, nothing, [](VideoMemory& v) { v.at(24, 79) = Cell{'Z', 0x70}; },
      {0, 0, underline}, {24, 79, block}},
     {"EveryByte", 80, 25, nothing, every_byte, {0, 0, hidden}, {17, 64, underline}},
-    {"EveryByteOverText", 80, 25, [](VideoMemory& v) { v.fill(Cell{'#', 0x1E}); }, every_byte,
+    {"EveryByteOverText", 80, 25, [](VideoMemory& v) { test::fill(v, Cell{'#', 0x1E}); }, every_byte,
      {0, 0, hidden}, {0, 0, hidden}},
     {"ClippedToASmallerTerminal", 60, 20,
      [](VideoMemory& v) {

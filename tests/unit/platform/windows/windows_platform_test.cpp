@@ -3,6 +3,7 @@
 // keys the program reads, and what is given back.
 #include <gtest/gtest.h>
 
+#include "support/filled_video.h"
 #include "support/windows_fakes.h"
 #include "platform/windows/windows_platform.h"
 
@@ -80,7 +81,7 @@ TEST_F(WindowsPlatformConsole, LaterFramesWriteOnlyTheChangedRuns) {
 TEST_F(WindowsPlatformConsole, SmallWindowGetsWhatFits) {
     console.resize_buffer(30, 20);
     WindowsPlatform p = platform();
-    p.video_memory().fill(Cell{'x', 0x07});
+    test::fill(p.video_memory(), Cell{'x', 0x07});
     p.set_cursor_position(24, 39);
     p.set_cursor_shape({7, 7});
     p.flush_keyboard();
