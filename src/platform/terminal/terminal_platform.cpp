@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/pc_keyboard.h"
 #include "platform/terminal/standard_handles.h"
 
 extern char** environ;
@@ -37,7 +38,6 @@ bool locale_is_utf8() {
     return codeset == "utf-8" || codeset == "utf8";
 }
 
-constexpr Key ctrl_break{0, 0};
 // Bytes of redirected input taken between two looks at the display and the break.
 constexpr std::size_t stdin_show_every = 4096;
 // Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
@@ -93,7 +93,7 @@ TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms, int al
 
 void TerminalPlatform::take_signals() {
     const SignalEvents events = session_.take_events();
-    if (events.break_key) keyboard_.push(ctrl_break);
+    if (events.break_key) keyboard_.push(ctrl_break_key);
     if (events.resized) display_.terminal_resized();
     if (events.continued) display_.invalidate();
 }
@@ -130,7 +130,7 @@ Key TerminalPlatform::read_key() {
         if (keyboard_.gone()) end_as_hung_up();
         if (keyboard_.gone() || keyboard_.failed()) throw DeviceFailure{FileError::device_error};
         show();
-        if (!keyboard_.present()) return ctrl_break;
+        if (!keyboard_.present()) return ctrl_break_key;
         // Woken early by a signal or not, the held bytes' deadline stands.
         keyboard_.waited(wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms()) == Wake::input);
         keyboard_.read_available();

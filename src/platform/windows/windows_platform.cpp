@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/pc_keyboard.h"
+
 namespace quentora {
 
 namespace {
 
-constexpr Key ctrl_break{0, 0};
 // Where a report says the program image was loaded; any fixed paragraph.
 constexpr std::uint16_t program_segment = 0x0C5A;
 constexpr std::size_t stream_block = 4096;
@@ -58,7 +59,7 @@ Key WindowsPlatform::read_key() {
         show();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
         if (keyboard_.failed()) throw DeviceFailure{FileError::device_error};
-        if (!keyboard_.present()) return ctrl_break;
+        if (!keyboard_.present()) return ctrl_break_key;
         keyboard_.wait();
     }
 }
