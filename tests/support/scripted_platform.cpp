@@ -41,11 +41,11 @@ VideoState ScriptedPlatform::video_state() {
 
 void ScriptedPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
     ++mode_sets;
-    const int width = mode <= 1 ? 40 : 80;
+    const DisplayGeometry set = mode_geometry(mode, rows);
     video.mode = mode;
-    video.width = static_cast<std::uint8_t>(width);
+    video.width = static_cast<std::uint8_t>(set.width);
     video.last_row = static_cast<std::uint8_t>(rows - 1);
-    memory.resize(width, rows);
+    memory.resize(set.width, set.rows);
     bios_cursor = {};
 }
 

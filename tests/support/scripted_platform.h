@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios_display.h"
 #include "platform/platform.h"
 
 namespace quentora {
@@ -68,7 +69,7 @@ public:
     // ---- what the program did ----
     VideoMemory memory;
     TeletypeCursor bios_cursor{};
-    CursorShape shape{6, 7};
+    CursorShape shape = startup_cursor_shape;
     std::uint8_t border = 0;
     std::uint8_t page_selected = 0;
     int mode_sets = 0;

@@ -42,13 +42,12 @@ bool locale_is_utf8() {
 constexpr std::size_t stdin_show_every = 4096;
 // Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
 constexpr std::uint8_t break_byte = 0x03;
-// Where a report says the program image was loaded; any fixed paragraph.
-constexpr std::uint16_t program_segment = 0x0C5A;
 
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : utf8_(locale_is_utf8()),
+    : HostPlatform(display_, files_),
+      utf8_(locale_is_utf8()),
       stdout_console_(is_terminal(STDOUT_FILENO)),
       display_(utf8_),
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
@@ -60,23 +59,6 @@ TerminalPlatform::TerminalPlatform()
       stdout_(STDOUT_FILENO),
       display_keys_(keyboard_.fd() < 0 && display_.fd() >= 0) {
     TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
-}
-
-void TerminalPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
-    display_.set_mode(mode, rows);
-}
-
-void TerminalPlatform::scroll_up(Window window, std::uint8_t lines, std::uint8_t attr) {
-    display_.memory().scroll_up(window, lines, attr);
-}
-
-void TerminalPlatform::write_repeated(std::uint8_t row, std::uint8_t col, std::uint8_t ch,
-                                      std::uint8_t attr, std::uint16_t count) {
-    display_.memory().write_repeated(row, col, Cell{ch, attr}, count);
-}
-
-void TerminalPlatform::set_cursor_position(std::uint8_t row, std::uint8_t col) {
-    display_.set_cursor_position(row, col);
 }
 
 // ---- waiting ----
@@ -218,8 +200,6 @@ std::vector<std::string> TerminalPlatform::environment() {
     return strings;
 }
 
-std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
-
 // Only ignoring SIGHUP (nohup) lets this return: the program then carries
 // on as for a terminal that failed.
 void TerminalPlatform::end_as_hung_up() {
@@ -233,17 +213,5 @@ void TerminalPlatform::exit_to_system(std::uint8_t) {
     take_signals();
     session_.give_back(display_.last_frame());
 }
-
-// ---- files ----
-
-FileResult<int> TerminalPlatform::open_for_writing(const std::string& path) {
-    return files_.open_for_writing(path);
-}
-
-FileResult<int> TerminalPlatform::create_file(const std::string& path) {
-    return files_.create_file(path);
-}
-
-FileError TerminalPlatform::close_file(int handle) { return files_.close_file(handle); }
 
 }  // namespace quentora
