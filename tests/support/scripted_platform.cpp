@@ -113,7 +113,7 @@ FileError ScriptedPlatform::record(FileCall call) {
 }
 
 FileError ScriptedPlatform::answer(int handle, FileError error) {
-    if (error != FileError::none) open_.at(handle).failed = true;
+    open_.at(handle).note(error);
     return error;
 }
 
@@ -175,10 +175,9 @@ FileError ScriptedPlatform::close_file(int handle) {
     FileError error = record({"close", handle, {}, 0, FileError::none});
     OpenFile& open = open_.at(handle);
     if (open.copy) {
-        if (error == FileError::none && !open.failed && open.written)
-            files[open.path].content = std::move(*open.copy);
+        if (error == FileError::none && open.commits()) files[open.path].content = std::move(*open.copy);
         // A replacement dropped after a failure already answered says nothing more.
-        if (open.failed || !open.written) error = FileError::none;
+        if (!open.commits()) error = FileError::none;
     }
     open_.erase(handle);  // the handle is gone even when closing reports an error
     return error;

@@ -17,6 +17,7 @@
 
 #include "platform/bios_display.h"
 #include "platform/platform.h"
+#include "platform/save_on_close.h"
 
 namespace quentora {
 
@@ -153,12 +154,10 @@ public:
     FileError sync_file(int handle) override;
 
 private:
-    struct OpenFile {
+    struct OpenFile : SaveOnClose {
         std::string path;
         std::size_t position = 0;
         std::optional<std::string> copy;  // the new content of a replacement
-        bool failed = false;              // an answer on the handle was a failure
-        bool written = false;             // the cut or data went to it
     };
     FileError record(FileCall call);
     // Notes a failure answered on an open handle, for a replacement.

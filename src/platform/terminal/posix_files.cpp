@@ -164,7 +164,7 @@ int PosixFiles::save_or_in_place(int fd, const std::string& path) {
     std::optional<Replacement> replacement = begin_replacement(fd, path);
     if (!replacement) return fd;
     const int handle = replacement->fd;
-    saves_[handle] = Save{std::move(*replacement), fd};
+    saves_[handle] = Save{{}, std::move(*replacement), fd};
     return handle;
 }
 
@@ -245,7 +245,7 @@ FileError PosixFiles::end_in_place(int handle) {
 // file that no rename can replace gets the new content in place.
 FileError PosixFiles::close_save(int handle, Save save) {
     --open_count_;
-    if (save.failed || !save.written) {
+    if (!save.commits()) {
         ::close(handle);
         ::close(save.target);
         abandon_replacement(save.replacement);
@@ -276,9 +276,7 @@ FileError PosixFiles::close_save(int handle, Save save) {
 // gives it content to put in place.
 void PosixFiles::note(int handle, FileError answer, bool writes) {
     const auto save = saves_.find(handle);
-    if (save == saves_.end()) return;
-    if (answer != FileError::none) save->second.failed = true;
-    if (writes) save->second.written = true;
+    if (save != saves_.end()) save->second.note(answer, writes);
 }
 
 void PosixFiles::remember_own(int fd) {

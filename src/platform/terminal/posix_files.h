@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_services.h"
+#include "platform/save_on_close.h"
 #include "platform/terminal/file_replacement.h"
 #include "platform/terminal/posix_errors.h"
 
@@ -67,13 +68,11 @@ public:
 
 private:
     // A save by replacement, by its handle.
-    struct Save {
+    struct Save : SaveOnClose {
         Replacement replacement;
         int target = -1;        // the file itself, for a save that goes in place after all
         std::size_t room = 0;   // the room asked for
-        bool failed = false;    // a call on the handle answered an error
         bool cut = false;       // the cut went to it
-        bool written = false;   // the cut or data went to it
     };
     // The file create_file made, kept open so that it can be opened again
     // for writing whatever mode the umask gave it.

@@ -205,7 +205,7 @@ FileError Win32Files::close_file(int handle) {
         const std::uint32_t code = api_.close(file.target);
         return code == 0 ? FileError::none : file_error_from_win32(code);
     }
-    if (file.written && !file.failed) return commit(file);
+    if (file.commits()) return commit(file);
     // Nothing new to put in place, or the save did not finish: the old
     // content stays. A failure that stopped it is already being reported.
     api_.close(file.aside);

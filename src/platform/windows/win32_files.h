@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "platform/save_on_close.h"
 #include "platform/windows/system_api.h"
 
 namespace quentora {
@@ -43,15 +44,13 @@ public:
     FileError sync_file(int handle) override;
 
 private:
-    struct OpenFile {
+    struct OpenFile : SaveOnClose {
         std::string path;
         FileHandle target = no_file;  // the file itself, held while the new content is aside
         FileHandle aside = no_file;   // where the new content goes, if anywhere else
         std::string aside_path;
         std::uint32_t attributes = 0;
         bool disk = false;
-        bool written = false;  // the cut or a write was asked for
-        bool failed = false;   // a call on the handle failed, or a write came back short
         FileHandle writing() const { return aside != no_file ? aside : target; }
     };
 
