@@ -43,7 +43,7 @@ public:
     virtual ~FileServices() = default;
 
     // Saving a file: open_for_writing (after create_file when there is
-    // none), reserve_space, the cut and the data through write_file,
+    // none), reserve_space, the cut (cut_file) and the data (write_file),
     // seek_to_end, sync_file, close_file. The host either replaces the file
     // as a whole or writes it in place, as it sees fit for that file:
     // - Replaced: the handle writes a new file that takes the old one's
@@ -84,8 +84,10 @@ public:
     // replacement drops it: the file keeps its old content and the answer
     // is none.
     virtual FileError close_file(int handle) = 0;
-    // Writes at the file position. A count of 0 cuts the file there.
-    // A short count with no error means the disk is full.
+    // Cuts the file at the file position: its old content past it goes.
+    virtual FileError cut_file(int handle) = 0;
+    // Writes at the file position; a count of 0 writes nothing. A short
+    // count with no error means the disk is full.
     virtual FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) = 0;
     virtual FileError seek_to_end(int handle) = 0;

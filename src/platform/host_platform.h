@@ -54,6 +54,7 @@ public:
     }
     FileResult<int> create_file(const std::string& path) final { return files_.create_file(path); }
     FileError close_file(int handle) final { return files_.close_file(handle); }
+    FileError cut_file(int handle) final { return files_.cut_file(handle); }
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) final {
         return files_.write_file(handle, data, count);

@@ -183,17 +183,23 @@ FileError ScriptedPlatform::close_file(int handle) {
     return error;
 }
 
-FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
-                                                     std::size_t count) {
-    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
-    if (error != FileError::none) return {0, error};
+FileError ScriptedPlatform::cut_file(int handle) {
+    const FileError error = answer(handle, record({"cut", handle, {}, 0, FileError::none}));
+    if (error != FileError::none) return error;
     OpenFile& open = open_.at(handle);
     open.written = true;
     std::string& content = written_content(open);
-    if (count == 0) {
-        content.resize(std::min(content.size(), open.position));
-        return {0, FileError::none};
-    }
+    content.resize(std::min(content.size(), open.position));
+    return FileError::none;
+}
+
+FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
+                                                     std::size_t count) {
+    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
+    if (error != FileError::none || count == 0) return {0, error};
+    OpenFile& open = open_.at(handle);
+    open.written = true;
+    std::string& content = written_content(open);
     const std::size_t end = open.position + count;
     const std::size_t growth = end > content.size() ? end - content.size() : 0;
     const std::size_t free = disk_capacity > used_space() ? disk_capacity - used_space() : 0;

@@ -35,7 +35,7 @@ struct ScriptedFile {
 
 // One file call, as the file system saw it.
 struct FileCall {
-    std::string op;      // "open", "create", "close", "write", "seek_end", "reserve", "sync"
+    std::string op;      // "open", "create", "close", "cut", "write", "seek_end", "reserve", "sync"
     int handle = -1;
     std::string path;    // for open and create
     std::size_t count = 0;  // bytes asked to write or reserve
@@ -146,6 +146,7 @@ public:
     FileResult<int> open_for_writing(const std::string& path) override;
     FileResult<int> create_file(const std::string& path) override;
     FileError close_file(int handle) override;
+    FileError cut_file(int handle) override;
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) override;
     FileError seek_to_end(int handle) override;

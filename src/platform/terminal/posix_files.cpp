@@ -79,12 +79,6 @@ struct Written {
 };
 
 Written write_all(int handle, const std::uint8_t* data, std::size_t count) {
-    if (count == 0) {
-        if (!regular_file(handle)) return {};
-        const off_t position = ::lseek(handle, 0, SEEK_CUR);
-        if (position < 0 || ::ftruncate(handle, position) != 0) return {0, errno};
-        return {};
-    }
     Written w;
     while (w.count < count) {
         const ssize_t n = ::write(handle, data + w.count, count - w.count);
@@ -307,14 +301,26 @@ void PosixFiles::forget_own() {
     own_new_.reset();
 }
 
+// A save's new file is cut at once; a file written in place keeps its old
+// content until its writes are done.
+FileError PosixFiles::cut_file(int handle) {
+    const auto save = saves_.find(handle);
+    if (save == saves_.end()) {
+        if (regular_file(handle)) in_place_[handle].cut_pending = true;
+        return FileError::none;
+    }
+    save->second.cut = true;
+    const int err = end_at_position(handle);
+    const FileError answer = err == 0 ? FileError::none : file_error_from_errno(err);
+    note(handle, answer, true);
+    return answer;
+}
+
 FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) {
+    if (count == 0) return {0, FileError::none};
     const auto save = saves_.find(handle);
     if (save != saves_.end()) return write_save(handle, save->second, data, count);
-    if (count == 0 && regular_file(handle)) {
-        in_place_[handle].cut_pending = true;
-        return {0, FileError::none};
-    }
     const auto file = in_place_.find(handle);
     if (file == in_place_.end()) return answer(write_all(handle, data, count));
     // From the first byte over the old ones to the cut no ending signal
@@ -334,7 +340,6 @@ FileResult<std::size_t> PosixFiles::write_save(int handle, Save& save, const std
                                                std::size_t count) {
     const off_t start = ::lseek(handle, 0, SEEK_CUR);
     const Written w = write_all(handle, data, count);
-    if (count == 0) save.cut = true;
     if (!save.failed && start >= 0 && no_room(w, count)) {
         std::optional<std::vector<std::uint8_t>> content = content_of(handle, start);
         if (content) {

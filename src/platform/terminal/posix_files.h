@@ -48,10 +48,11 @@ public:
     // written and no call on it failed; otherwise it is dropped, and the
     // answer is none.
     FileError close_file(int handle) override;
-    // A count of 0 cuts a disk file at its position; in place the cut is
-    // made once the writes are done, by seek_to_end, sync_file or
-    // close_file, at the position then, and only once new bytes went over
-    // the old ones. A cut that fails is tried again at the next of them.
+    // Cuts a disk file at its position; in place the cut is made once the
+    // writes are done, by seek_to_end, sync_file or close_file, at the
+    // position then, and only once new bytes went over the old ones. A cut
+    // that fails is tried again at the next of them.
+    FileError cut_file(int handle) override;
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) override;
     FileError seek_to_end(int handle) override;

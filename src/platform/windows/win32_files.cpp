@@ -129,16 +129,21 @@ FileResult<int> Win32Files::create_file(const std::string& path) {
     return {adopt(std::move(file)), FileError::none};
 }
 
+FileError Win32Files::cut_file(int handle) {
+    OpenFile* file = find(handle);
+    if (file == nullptr) return FileError::other;
+    file->written = true;
+    if (!file->disk) return FileError::none;
+    const std::uint32_t code = api_.cut_at_position(file->writing());
+    return code == 0 ? FileError::none : failed(*file, code);
+}
+
 FileResult<std::size_t> Win32Files::write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) {
     OpenFile* file = find(handle);
     if (file == nullptr) return {0, FileError::other};
+    if (count == 0) return {0, FileError::none};
     file->written = true;
-    if (count == 0) {
-        if (!file->disk) return {0, FileError::none};
-        const std::uint32_t code = api_.cut_at_position(file->writing());
-        return {0, code == 0 ? FileError::none : failed(*file, code)};
-    }
     std::size_t done = 0;
     while (done < count) {
         const Win32Result<std::size_t> wrote = api_.write(file->writing(), data + done, count - done);

@@ -33,8 +33,9 @@ public:
     // Creates an empty file; a file that appeared meanwhile keeps its content.
     FileResult<int> create_file(const std::string& path) override;
     FileError close_file(int handle) override;
-    // A count of 0 cuts the file at its position. A short count that the
-    // system reports as success is a full disk.
+    // Cuts a disk file at its position.
+    FileError cut_file(int handle) override;
+    // A short count that the system reports as success is a full disk.
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) override;
     FileError seek_to_end(int handle) override;
