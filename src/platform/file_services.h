@@ -78,11 +78,12 @@ public:
     virtual FileResult<int> create_file(const std::string& path) = 0;
     // Closing a replacement that had content written (the cut counts) and
     // saw no call on its handle answer an error (nor a write a short count)
-    // first flushes the new file to the disk, then puts it in the old one's
-    // place; an error here means the old content stayed, but for a device
-    // that fails while the content goes in place after a refused rename. Closing any other
-    // replacement drops it: the file keeps its old content and the answer
-    // is none.
+    // first has the new file flushed to the disk (by sync_file, when
+    // nothing went to it since), then puts it in the old one's place; an
+    // error here means the old content stayed, but for a device that fails
+    // while the content goes in place after a refused rename. Closing any
+    // other replacement drops it: the file keeps its old content and the
+    // answer is none.
     virtual FileError close_file(int handle) = 0;
     // Cuts the file at the file position: its old content past it goes.
     virtual FileError cut_file(int handle) = 0;

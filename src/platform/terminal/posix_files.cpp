@@ -245,9 +245,7 @@ FileError PosixFiles::close_save(int handle, Save save) {
         abandon_replacement(save.replacement);
         return FileError::none;
     }
-    // A writer other than root has cleared the new file's set-id bits.
-    restore_mode(handle, save.replacement.mode);
-    FileError error = flush(handle);
+    FileError error = save.flushed ? FileError::none : flush_save(handle, save);
     const off_t length = ::lseek(handle, 0, SEEK_END);
     std::optional<std::vector<std::uint8_t>> content;
     if (error == FileError::none && length >= 0) content = content_of(handle, length);
@@ -270,7 +268,21 @@ FileError PosixFiles::close_save(int handle, Save save) {
 // gives it content to put in place.
 void PosixFiles::note(int handle, FileError answer, bool writes) {
     const auto save = saves_.find(handle);
-    if (save != saves_.end()) save->second.note(answer, writes);
+    if (save == saves_.end()) return;
+    save->second.note(answer, writes);
+    if (writes) save->second.flushed = false;
+}
+
+// The new file on the disk as it is to take the old one's place: with the
+// old one's mode (a writer other than root has cleared its set-id bits)
+// and all that went to it. Flushed once, it needs no flush at its closing
+// unless more goes to it.
+FileError PosixFiles::flush_save(int handle, Save& save) {
+    restore_mode(handle, save.replacement.mode);
+    const FileError answer = flush(handle);
+    save.note(answer);
+    save.flushed = answer == FileError::none;
+    return answer;
 }
 
 void PosixFiles::remember_own(int fd) {
@@ -432,10 +444,10 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
 }
 
 FileError PosixFiles::sync_file(int handle) {
-    FileError answer = make_pending_cut(handle);
-    if (answer == FileError::none) answer = flush(handle);
-    note(handle, answer);
-    return answer;
+    const auto save = saves_.find(handle);
+    if (save != saves_.end()) return flush_save(handle, save->second);
+    const FileError answer = make_pending_cut(handle);
+    return answer == FileError::none ? flush(handle) : answer;
 }
 
 }  // namespace quentora

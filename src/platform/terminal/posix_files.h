@@ -74,6 +74,7 @@ private:
         int target = -1;        // the file itself, for a save that goes in place after all
         std::size_t room = 0;   // the room asked for
         bool cut = false;       // the cut went to it
+        bool flushed = false;   // sync_file flushed it, and nothing went to it since
     };
     // The file create_file made, kept open so that it can be opened again
     // for writing whatever mode the umask gave it.
@@ -87,6 +88,7 @@ private:
     int save_or_in_place(int fd, const std::string& path);
     void note(int handle, FileError answer, bool writes = false);
     FileError close_save(int handle, Save save);
+    FileError flush_save(int handle, Save& save);
     FileError go_in_place(int handle, std::size_t bytes, const std::vector<std::uint8_t>& content);
     FileResult<std::size_t> write_save(int handle, Save& save, const std::uint8_t* data,
                                        std::size_t count);
