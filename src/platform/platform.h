@@ -70,6 +70,10 @@ struct DosVersion {
     std::uint8_t minor = 0;
 };
 
+// The block a redirected standard input is read in, when it is a file, and
+// a redirected standard output is written in.
+inline constexpr std::size_t stream_block = 4096;
+
 inline constexpr char path_separator = '/';
 // The longest full path the host accepts, without its terminating NUL.
 inline constexpr std::size_t max_path_length = 4095;

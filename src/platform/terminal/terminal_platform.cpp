@@ -38,8 +38,9 @@ bool locale_is_utf8() {
     return codeset == "utf-8" || codeset == "utf8";
 }
 
-// Bytes of redirected input taken between two looks at the display and the break.
-constexpr std::size_t stdin_show_every = 4096;
+// Bytes of redirected input taken between two looks at the display and the
+// break: a block's worth.
+constexpr std::size_t stdin_show_every = stream_block;
 // Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
 constexpr std::uint8_t break_byte = 0x03;
 

@@ -8,7 +8,6 @@ namespace quentora {
 
 namespace {
 
-constexpr std::size_t stream_block = 4096;
 constexpr int stdout_handle = 1;
 
 }  // namespace
