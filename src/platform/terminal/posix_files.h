@@ -21,7 +21,7 @@ namespace quentora {
 // A regular file with one link, no mount over it, and nothing a new file
 // could not be given, is saved by replacement: the handle that
 // open_for_writing gives is a new file beside it, renamed over it when it is
-// closed complete (see platform.h). Anything else is written in place, and
+// closed complete (see file_services.h). Anything else is written in place, and
 // so is a replacement that finds no room or no rename: in place, room for
 // growth is taken first and the cut waits until the writes are done.
 class PosixFiles final : public FileServices {
