@@ -76,15 +76,26 @@ std::uint16_t buffer_capacity_for(int record_length) {
 
 // ---- Writing out ----
 
+// A write-out that failed: while closing, or with the disk full, the
+// channel goes along.
+[[noreturn]] void fail_write_out(Files& f, Failure failure, WriteOut when) {
+    if (when == WriteOut::closing || failure == Failure::disk_full)
+        fail_with_channel_dropped(f, failure);
+    fail(failure);
+}
+
 void check_write(Files& f, const FileResult<std::size_t>& written, std::size_t asked,
                  WriteOut when) {
     if (written.ok() && written.value == asked) return;
     // A short count is a full disk; what fitted stays in the file.
-    const Failure failure =
-        written.ok() ? Failure::disk_full : failure_for(FileStep::write, written.error);
-    if (when == WriteOut::closing || failure == Failure::disk_full)
-        fail_with_channel_dropped(f, failure);
-    fail(failure);
+    fail_write_out(f, written.ok() ? Failure::disk_full : failure_for(FileStep::write, written.error),
+                   when);
+}
+
+// The old content cut off at the file position.
+void cut(Files& f, ChannelRecord& ch, WriteOut when) {
+    if (const FileError e = f.platform.cut_file(ch.handle); e != FileError::none)
+        fail_write_out(f, failure_for(FileStep::write, e), when);
 }
 
 // `count` bytes to the file in one write, at its position.
@@ -99,7 +110,7 @@ void write_out(Files& f, ChannelRecord& ch, WriteOut when) {
         // The mark goes only once the file is truncated: a truncation that
         // failed is tried again before any data is written, so the file
         // never holds new bytes followed by a rest of its old content.
-        write_data(f, ch, nullptr, 0, when);
+        cut(f, ch, when);
         ch.truncation_pending = false;
     }
     const std::size_t count = ch.fill_count;

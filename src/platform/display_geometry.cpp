@@ -30,4 +30,8 @@ DisplayGeometry adopted_geometry(TerminalSize size) {
     return geometry;
 }
 
+DisplayGeometry mode_geometry(std::uint8_t mode, int rows) {
+    return {mode <= 1 ? 40 : 80, rows, mode};
+}
+
 }  // namespace quentora

@@ -28,4 +28,8 @@ struct DisplayGeometry {
 // smaller than 40 x 25 still gets 40 x 25 and shows what fits.
 DisplayGeometry adopted_geometry(TerminalSize size);
 
+// The display a mode set makes: 40 columns in modes 0 and 1, 80 in the
+// others, with `rows` rows.
+DisplayGeometry mode_geometry(std::uint8_t mode, int rows);
+
 }  // namespace quentora

@@ -12,6 +12,9 @@ namespace quentora {
 // A key the PC keyboard has no code for: an extended key no table names.
 inline constexpr Key unknown_key{0x00, 0xFF};
 inline constexpr Key backspace_key{0x08, 0x0E};
+// What the keyboard read gives for Ctrl-Break, and what a wait that no key
+// can end answers.
+inline constexpr Key ctrl_break_key{0x00, 0x00};
 
 // The keys that terminals send as escape sequences. back_tab stays last:
 // the table of their codes is checked against it.

@@ -55,7 +55,27 @@ class AnnouncementSaveE2E : public AnnouncementRunTest {
 protected:
     void SetUp() override { start_in_a_fresh_directory(typed(long_lines())); }
     void write_old() { write_file(mql(), old_content); }
+
+    // The lines strace writes for the system calls `calls` of a save over
+    // the old file. strace follows the program itself, never inside
+    // QUENTORA_E2E_WRAPPER.
+    std::string traced_save(const std::string& calls) {
+        write_old();
+        const fs::path trace = root_ / "trace";
+        // A sanitizer build's leak check cannot run under a tracer.
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" +
+                                    trace.string() + "' -e trace=" + calls + " " +
+                                    e2e::program_under_test() + " < '" + launch_.input.string() +
+                                    "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(read_file(mql()), new_content);
+        return read_file(trace);
+    }
 };
+
+// A rename of the save's new file over mql.txt, as strace writes it.
+const std::regex renamed(R"(rename(at2?)?\(.*mql\.txt"(, 0)?\) += 0)");
 
 // ---- system calls that fail ----
 
@@ -152,23 +172,14 @@ TEST_F(AnnouncementSaveE2E, FailingSystemCallsKeepTheOldFileAndSaySo) {
 
 // The rename is a change of the directory: the directory is flushed after
 // it, or a crash could bring the old file back after a save that ended well.
-// strace follows the program itself, never inside QUENTORA_E2E_WRAPPER.
 TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
     if (!run_quietly("strace -o /dev/null true"))
         GTEST_SKIP() << "skipped: strace is not installed or cannot trace here";
-    write_old();
-    const fs::path trace = root_ / "trace";
-    // A sanitizer build's leak check cannot run under a tracer.
-    const std::string command = "cd '" + dir_.string() +
-                                "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" +
-                                trace.string() + "' -e trace=rename,renameat,renameat2,openat,fsync " +
-                                e2e::program_under_test() + " < '" + launch_.input.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_EQ(read_file(mql()), new_content);
+    const std::string trace = traced_save("rename,renameat,renameat2,openat,fsync");
+    ASSERT_FALSE(HasFailure());
     // After the rename, the directory opened and that descriptor flushed.
-    const std::regex renamed(R"(rename(at2?)?\(.*mql\.txt"(, 0)?\) += 0)");
     const std::regex opened(R"(openat\(AT_FDCWD, "[^"]*/", .*O_DIRECTORY.*\) = ([0-9]+))");
-    std::istringstream lines(read_file(trace));
+    std::istringstream lines(trace);
     bool after_rename = false;
     std::string directory_fd;
     bool flushed = false;
@@ -180,8 +191,34 @@ TEST_F(AnnouncementSaveE2E, RenameIsFollowedByAFlushOfTheDirectory) {
                  std::regex_search(line, std::regex("fsync\\(" + directory_fd + "\\) += 0")))
             flushed = true;
     }
-    EXPECT_TRUE(after_rename) << read_file(trace);
-    EXPECT_TRUE(flushed) << read_file(trace);
+    EXPECT_TRUE(after_rename) << trace;
+    EXPECT_TRUE(flushed) << trace;
+}
+
+// The new file is on the disk before it takes the old one's place, and the
+// save's own flush is the one that puts it there: a flush again at the
+// closing would only double the wait for the disk.
+TEST_F(AnnouncementSaveE2E, TheNewFileIsFlushedOnceBeforeTheRename) {
+    if (!run_quietly("strace -o /dev/null true"))
+        GTEST_SKIP() << "skipped: strace is not installed or cannot trace here";
+    const std::string trace = traced_save("rename,renameat,renameat2,openat,fsync");
+    ASSERT_FALSE(HasFailure());
+    const std::regex made(R"(openat\(AT_FDCWD, "[^"]*\.new", .*O_CREAT.*\) = ([0-9]+))");
+    std::istringstream lines(trace);
+    std::string new_file;
+    int flushes = 0;
+    bool after_rename = false;
+    for (std::string line; std::getline(lines, line) && !after_rename;) {
+        std::smatch m;
+        if (std::regex_search(line, renamed)) after_rename = true;
+        else if (std::regex_search(line, m, made)) new_file = m[1];
+        else if (!new_file.empty() &&
+                 std::regex_search(line, std::regex("fsync\\(" + new_file + "\\) += 0")))
+            ++flushes;
+    }
+    EXPECT_FALSE(new_file.empty()) << trace;
+    EXPECT_TRUE(after_rename) << trace;
+    EXPECT_EQ(flushes, 1) << trace;
 }
 
 // ---- signals at each system call of the save ----

@@ -41,11 +41,11 @@ VideoState ScriptedPlatform::video_state() {
 
 void ScriptedPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
     ++mode_sets;
-    const int width = mode <= 1 ? 40 : 80;
+    const DisplayGeometry set = mode_geometry(mode, rows);
     video.mode = mode;
-    video.width = static_cast<std::uint8_t>(width);
+    video.width = static_cast<std::uint8_t>(set.width);
     video.last_row = static_cast<std::uint8_t>(rows - 1);
-    memory.resize(width, rows);
+    memory.resize(set.width, set.rows);
     bios_cursor = {};
 }
 
@@ -113,7 +113,7 @@ FileError ScriptedPlatform::record(FileCall call) {
 }
 
 FileError ScriptedPlatform::answer(int handle, FileError error) {
-    if (error != FileError::none) open_.at(handle).failed = true;
+    open_.at(handle).note(error);
     return error;
 }
 
@@ -175,26 +175,31 @@ FileError ScriptedPlatform::close_file(int handle) {
     FileError error = record({"close", handle, {}, 0, FileError::none});
     OpenFile& open = open_.at(handle);
     if (open.copy) {
-        if (error == FileError::none && !open.failed && open.written)
-            files[open.path].content = std::move(*open.copy);
+        if (error == FileError::none && open.commits()) files[open.path].content = std::move(*open.copy);
         // A replacement dropped after a failure already answered says nothing more.
-        if (open.failed || !open.written) error = FileError::none;
+        if (!open.commits()) error = FileError::none;
     }
     open_.erase(handle);  // the handle is gone even when closing reports an error
     return error;
 }
 
-FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
-                                                     std::size_t count) {
-    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
-    if (error != FileError::none) return {0, error};
+FileError ScriptedPlatform::cut_file(int handle) {
+    const FileError error = answer(handle, record({"cut", handle, {}, 0, FileError::none}));
+    if (error != FileError::none) return error;
     OpenFile& open = open_.at(handle);
     open.written = true;
     std::string& content = written_content(open);
-    if (count == 0) {
-        content.resize(std::min(content.size(), open.position));
-        return {0, FileError::none};
-    }
+    content.resize(std::min(content.size(), open.position));
+    return FileError::none;
+}
+
+FileResult<std::size_t> ScriptedPlatform::write_file(int handle, const std::uint8_t* data,
+                                                     std::size_t count) {
+    const FileError error = answer(handle, record({"write", handle, {}, count, FileError::none}));
+    if (error != FileError::none || count == 0) return {0, error};
+    OpenFile& open = open_.at(handle);
+    open.written = true;
+    std::string& content = written_content(open);
     const std::size_t end = open.position + count;
     const std::size_t growth = end > content.size() ? end - content.size() : 0;
     const std::size_t free = disk_capacity > used_space() ? disk_capacity - used_space() : 0;

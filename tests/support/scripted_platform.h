@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios_display.h"
 #include "platform/platform.h"
+#include "platform/save_on_close.h"
 
 namespace quentora {
 
@@ -33,7 +35,7 @@ struct ScriptedFile {
 
 // One file call, as the file system saw it.
 struct FileCall {
-    std::string op;      // "open", "create", "close", "write", "seek_end", "reserve", "sync"
+    std::string op;      // "open", "create", "close", "cut", "write", "seek_end", "reserve", "sync"
     int handle = -1;
     std::string path;    // for open and create
     std::size_t count = 0;  // bytes asked to write or reserve
@@ -68,7 +70,7 @@ public:
     // ---- what the program did ----
     VideoMemory memory;
     TeletypeCursor bios_cursor{};
-    CursorShape shape{6, 7};
+    CursorShape shape = startup_cursor_shape;
     std::uint8_t border = 0;
     std::uint8_t page_selected = 0;
     int mode_sets = 0;
@@ -144,6 +146,7 @@ public:
     FileResult<int> open_for_writing(const std::string& path) override;
     FileResult<int> create_file(const std::string& path) override;
     FileError close_file(int handle) override;
+    FileError cut_file(int handle) override;
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) override;
     FileError seek_to_end(int handle) override;
@@ -152,12 +155,10 @@ public:
     FileError sync_file(int handle) override;
 
 private:
-    struct OpenFile {
+    struct OpenFile : SaveOnClose {
         std::string path;
         std::size_t position = 0;
         std::optional<std::string> copy;  // the new content of a replacement
-        bool failed = false;              // an answer on the handle was a failure
-        bool written = false;             // the cut or data went to it
     };
     FileError record(FileCall call);
     // Notes a failure answered on an open handle, for a replacement.

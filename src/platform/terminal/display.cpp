@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/terminal/standard_handles.h"
 #include "platform/terminal/terminal_capabilities.h"
 
@@ -16,26 +14,24 @@ namespace {
 // colour is below it.
 constexpr std::size_t frame_bound = 32 * 1024;
 
-int open_display_terminal(bool& own) {
-    own = false;
-    if (is_terminal(STDOUT_FILENO)) return STDOUT_FILENO;
-    // Standard output goes elsewhere: the screen still belongs on the
-    // terminal the user sits at.
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return -1;
-    if (!is_terminal(tty)) {
-        close(tty);
-        return -1;
-    }
-    own = true;
-    return tty;
-}
-
 DisplayGeometry geometry_for(int fd) {
     return adopted_geometry(fd >= 0 ? terminal_size(fd) : known_terminal_size(0, 0));
 }
 
 }  // namespace
+
+TerminalDisplay::Shown TerminalDisplay::open_terminal() {
+    if (is_terminal(STDOUT_FILENO)) return {STDOUT_FILENO, false};
+    // Standard output goes elsewhere: the screen still belongs on the
+    // terminal the user sits at.
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return {};
+    if (!is_terminal(tty)) {
+        close(tty);
+        return {};
+    }
+    return {tty, true};
+}
 
 CursorStyle cursor_style_for(CursorShape shape) {
     if (shape.start & 0x20) return CursorStyle::hidden;
@@ -46,44 +42,18 @@ CursorStyle cursor_style_for(CursorShape shape) {
     return CursorStyle::block;
 }
 
-TerminalDisplay::TerminalDisplay(bool utf8)
-    : fd_(open_display_terminal(own_fd_)),
-      geometry_(geometry_for(fd_)),
-      memory_(geometry_.width, geometry_.rows),
+TerminalDisplay::TerminalDisplay(bool utf8) : TerminalDisplay(utf8, open_terminal()) {}
+
+TerminalDisplay::TerminalDisplay(bool utf8, Shown on)
+    : BiosDisplay(geometry_for(on.fd)),
+      fd_(on.fd),
+      own_fd_(on.own),
       renderer_(utf8, fd_ >= 0 && erases_in_background_colour()) {
     if (fd_ >= 0) terminal_resized();
 }
 
 TerminalDisplay::~TerminalDisplay() {
     if (own_fd_) close(fd_);
-}
-
-VideoState TerminalDisplay::state() const {
-    VideoState state;
-    state.mode = geometry_.mode;
-    state.width = static_cast<std::uint8_t>(memory_.width());
-    state.last_row = static_cast<std::uint8_t>(memory_.rows() - 1);
-    state.page = 0;
-    state.adapter = Adapter::vga;
-    state.monitor = Monitor::analog_colour;
-    state.cursor_row = static_cast<std::uint8_t>(cursor_.row);
-    state.cursor_col = static_cast<std::uint8_t>(cursor_.col);
-    state.cursor_shape = shape_;
-    return state;
-}
-
-void TerminalDisplay::set_mode(std::uint8_t mode, std::uint8_t rows) {
-    geometry_.mode = mode;
-    geometry_.width = mode <= 1 ? 40 : 80;
-    geometry_.rows = rows;
-    memory_.resize(geometry_.width, geometry_.rows);
-    cursor_ = {};
-}
-
-// The BIOS keeps any position; the display only ever has a cursor on it.
-void TerminalDisplay::set_cursor_position(std::uint8_t row, std::uint8_t col) {
-    cursor_.row = std::min<int>(row, memory_.rows() - 1);
-    cursor_.col = std::min<int>(col, memory_.width() - 1);
 }
 
 // The bell is one byte behind the cells that had changed when it rang;

@@ -7,35 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bios_display.h"
 #include "platform/platform.h"
-#include "platform/display_geometry.h"
 #include "platform/terminal/renderer.h"
-#include "platform/video_memory.h"
 
 namespace quentora {
-
-// The cursor shape the display reports at start-up; showing it again means
-// the user's own cursor.
-inline constexpr CursorShape startup_cursor_shape{6, 7};
 
 // How a BIOS cursor shape looks on a terminal.
 CursorStyle cursor_style_for(CursorShape shape);
 
-class TerminalDisplay {
+class TerminalDisplay final : public BiosDisplay {
 public:
     explicit TerminalDisplay(bool utf8);
     ~TerminalDisplay();
-    TerminalDisplay(const TerminalDisplay&) = delete;
-    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
     // The terminal it is shown on, -1 when headless.
     int fd() const { return fd_; }
-    VideoState state() const;
-    VideoMemory& memory() { return memory_; }
 
-    void set_mode(std::uint8_t mode, std::uint8_t rows);
-    void set_cursor_position(std::uint8_t row, std::uint8_t col);
-    void set_cursor_shape(CursorShape shape) { shape_ = shape; }
     // DOS console output at the BIOS cursor; a bell goes out with the next
     // frame, after what was on the display when it rang.
     void console_write(std::uint8_t byte);
@@ -53,16 +41,21 @@ public:
     std::string last_frame();
 
 private:
+    // The terminal the display is shown on, -1 when headless; `own` when
+    // the display opened it.
+    struct Shown {
+        int fd = -1;
+        bool own = false;
+    };
+    // Standard output's terminal, else the one the user sits at.
+    static Shown open_terminal();
+    TerminalDisplay(bool utf8, Shown on);
     CursorState cursor_state() const;
     void send_frame();
 
     int fd_ = -1;
     bool own_fd_ = false;
-    DisplayGeometry geometry_;
-    VideoMemory memory_;
     Renderer renderer_;
-    TeletypeCursor cursor_{};
-    CursorShape shape_ = startup_cursor_shape;
     std::string frame_;  // output for the next write: frames before a bell, the bell
 };
 

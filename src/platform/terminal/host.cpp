@@ -3,10 +3,7 @@
 // already given back by the platform's destructor, then a message.
 #include "platform/host.h"
 
-#include <cstdio>
-#include <exception>
-#include <new>
-
+#include "platform/host_guard.h"
 #include "platform/terminal/standard_handles.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -15,20 +12,10 @@ namespace quentora {
 int run_on_host(HostedProgram program) {
     // Before anything opens a file, so no file becomes a standard handle.
     ensure_standard_handles();
-    try {
+    return run_guarded("terminal", [program] {
         TerminalPlatform platform;
         return program(platform);
-    } catch (const std::bad_alloc&) {
-        std::fputs("quentora: out of memory\n", stderr);
-        return 255;
-    } catch (const DeviceFailure&) {
-        // Reached only when the program has not reported it itself.
-        std::fputs("quentora: Device I/O error on the terminal\n", stderr);
-        return 255;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quentora: %s\n", error.what());
-        return 255;
-    }
+    });
 }
 
 }  // namespace quentora

@@ -437,12 +437,7 @@ void KeyDecoder::feed(const std::uint8_t* bytes, std::size_t count, KeyTime now)
     decode_held(false);
 }
 
-std::optional<Key> KeyDecoder::next() {
-    if (ready_.empty()) return std::nullopt;
-    const Key key = ready_.front();
-    ready_.pop_front();
-    return key;
-}
+std::optional<Key> KeyDecoder::next() { return ready_.pop(); }
 
 std::optional<KeyTime> KeyDecoder::deadline() const {
     if (!pending()) return std::nullopt;
@@ -464,14 +459,14 @@ void KeyDecoder::decode_held(bool at_silence) {
             const bool ended = end.ended || at_silence;
             rest.remove_prefix(ended && !end.ended ? rest.size() : end.length);
             if (!ended) break;
-            ready_.push_back(unknown_key);
+            ready_.push(unknown_key);
             skip_ = Skip::none;
             continue;
         }
         const Step step = read_key(rest, cx, true);
         if (step.length == 0) break;
         if (step.opens != Skip::none) skip_ = step.opens;
-        else ready_.push_back(step.typed.key);
+        else ready_.push(step.typed.key);
         rest.remove_prefix(step.length);
     }
     held_.erase(0, held_.size() - rest.size());

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
+#include "platform/key_queue.h"
 #include "platform/pc_keyboard.h"
 #include "platform/platform.h"
 
@@ -61,7 +61,7 @@ private:
     std::string held_;       // bytes not yet making a whole key
     Skip skip_ = Skip::none;
     KeyTime last_byte_{};    // when the last of them came
-    std::deque<Key> ready_;  // decoded, not yet taken
+    KeyQueue ready_;         // decoded, not yet taken
 };
 
 }  // namespace quentora

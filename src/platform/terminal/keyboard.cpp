@@ -69,7 +69,7 @@ bool TerminalKeyboard::read_once() {
             for (; plain < static_cast<std::size_t>(count); ++plain) {
                 const std::uint8_t byte = bytes[plain];
                 if (byte < 0x20 || byte >= 0x7F || byte == erase_) break;
-                keys_.push_back(ascii_key(byte));
+                keys_.push(ascii_key(byte));
             }
         if (plain < static_cast<std::size_t>(count))
             decoder_.feed(bytes.data() + plain, static_cast<std::size_t>(count) - plain, clock_());
@@ -88,7 +88,7 @@ bool TerminalKeyboard::read_once() {
 }
 
 void TerminalKeyboard::collect() {
-    while (const std::optional<Key> key = decoder_.next()) keys_.push_back(*key);
+    while (const std::optional<Key> key = decoder_.next()) keys_.push(*key);
 }
 
 void TerminalKeyboard::drop_all() {
@@ -118,13 +118,6 @@ int TerminalKeyboard::expiry_delay_ms() const {
     if (!deadline) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_());
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
-}
-
-std::optional<Key> TerminalKeyboard::pop() {
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
 }
 
 void TerminalKeyboard::discard_typed_ahead() {

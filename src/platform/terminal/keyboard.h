@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 
-#include "platform/terminal/key_decoder.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace quentora {
 
@@ -48,8 +48,8 @@ public:
     int expiry_delay_ms() const;
 
     bool has_key() const { return !keys_.empty(); }
-    void push(Key key) { keys_.push_back(key); }
-    std::optional<Key> pop();
+    void push(Key key) { keys_.push(key); }
+    std::optional<Key> pop() { return keys_.pop(); }
     // Drops every decoded key and every byte the terminal holds, including
     // the rest of a sequence that is still arriving.
     void discard_typed_ahead();
@@ -69,7 +69,7 @@ private:
     bool drained_ = false;  // the last read took all there was, and nothing was waited for since
     Clock clock_;
     KeyDecoder decoder_;
-    std::deque<Key> keys_;
+    KeyQueue keys_;
 };
 
 }  // namespace quentora

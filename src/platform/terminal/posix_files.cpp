@@ -79,12 +79,6 @@ struct Written {
 };
 
 Written write_all(int handle, const std::uint8_t* data, std::size_t count) {
-    if (count == 0) {
-        if (!regular_file(handle)) return {};
-        const off_t position = ::lseek(handle, 0, SEEK_CUR);
-        if (position < 0 || ::ftruncate(handle, position) != 0) return {0, errno};
-        return {};
-    }
     Written w;
     while (w.count < count) {
         const ssize_t n = ::write(handle, data + w.count, count - w.count);
@@ -163,7 +157,7 @@ int PosixFiles::save_or_in_place(int fd, const std::string& path) {
     std::optional<Replacement> replacement = begin_replacement(fd, path);
     if (!replacement) return fd;
     const int handle = replacement->fd;
-    saves_[handle] = Save{std::move(*replacement), fd};
+    saves_[handle] = Save{{}, std::move(*replacement), fd};
     return handle;
 }
 
@@ -242,15 +236,13 @@ FileError PosixFiles::end_in_place(int handle) {
 // dropped: the old file stays and the failure already answered stands. A
 // file that no rename can replace gets the new content in place.
 FileError PosixFiles::close_save(int handle, Save save) {
-    if (save.failed || !save.written) {
+    if (!save.commits()) {
         ::close(handle);
         ::close(save.target);
         abandon_replacement(save.replacement);
         return FileError::none;
     }
-    // A writer other than root has cleared the new file's set-id bits.
-    restore_mode(handle, save.replacement.mode);
-    FileError error = flush(handle);
+    FileError error = save.flushed ? FileError::none : flush_save(handle, save);
     const off_t length = ::lseek(handle, 0, SEEK_END);
     std::optional<std::vector<std::uint8_t>> content;
     if (error == FileError::none && length >= 0) content = content_of(handle, length);
@@ -274,8 +266,20 @@ FileError PosixFiles::close_save(int handle, Save save) {
 void PosixFiles::note(int handle, FileError answer, bool writes) {
     const auto save = saves_.find(handle);
     if (save == saves_.end()) return;
-    if (answer != FileError::none) save->second.failed = true;
-    if (writes) save->second.written = true;
+    save->second.note(answer, writes);
+    if (writes) save->second.flushed = false;
+}
+
+// The new file on the disk as it is to take the old one's place: with the
+// old one's mode (a writer other than root has cleared its set-id bits)
+// and all that went to it. Flushed once, it needs no flush at its closing
+// unless more goes to it.
+FileError PosixFiles::flush_save(int handle, Save& save) {
+    restore_mode(handle, save.replacement.mode);
+    const FileError answer = flush(handle);
+    save.note(answer);
+    save.flushed = answer == FileError::none;
+    return answer;
 }
 
 void PosixFiles::remember_own(int fd) {
@@ -306,14 +310,26 @@ void PosixFiles::forget_own() {
     own_new_.reset();
 }
 
+// A save's new file is cut at once; a file written in place keeps its old
+// content until its writes are done.
+FileError PosixFiles::cut_file(int handle) {
+    const auto save = saves_.find(handle);
+    if (save == saves_.end()) {
+        if (regular_file(handle)) in_place_[handle].cut_pending = true;
+        return FileError::none;
+    }
+    save->second.cut = true;
+    const int err = end_at_position(handle);
+    const FileError answer = err == 0 ? FileError::none : file_error_from_errno(err);
+    note(handle, answer, true);
+    return answer;
+}
+
 FileResult<std::size_t> PosixFiles::write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) {
+    if (count == 0) return {0, FileError::none};
     const auto save = saves_.find(handle);
     if (save != saves_.end()) return write_save(handle, save->second, data, count);
-    if (count == 0 && regular_file(handle)) {
-        in_place_[handle].cut_pending = true;
-        return {0, FileError::none};
-    }
     const auto file = in_place_.find(handle);
     if (file == in_place_.end()) return answer(write_all(handle, data, count));
     // From the first byte over the old ones to the cut no ending signal
@@ -333,7 +349,6 @@ FileResult<std::size_t> PosixFiles::write_save(int handle, Save& save, const std
                                                std::size_t count) {
     const off_t start = ::lseek(handle, 0, SEEK_CUR);
     const Written w = write_all(handle, data, count);
-    if (count == 0) save.cut = true;
     if (!save.failed && start >= 0 && no_room(w, count)) {
         std::optional<std::vector<std::uint8_t>> content = content_of(handle, start);
         if (content) {
@@ -426,10 +441,10 @@ FileError PosixFiles::go_in_place(int handle, std::size_t bytes,
 }
 
 FileError PosixFiles::sync_file(int handle) {
-    FileError answer = make_pending_cut(handle);
-    if (answer == FileError::none) answer = flush(handle);
-    note(handle, answer);
-    return answer;
+    const auto save = saves_.find(handle);
+    if (save != saves_.end()) return flush_save(handle, save->second);
+    const FileError answer = make_pending_cut(handle);
+    return answer == FileError::none ? flush(handle) : answer;
 }
 
 }  // namespace quentora

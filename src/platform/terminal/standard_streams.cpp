@@ -10,10 +10,6 @@
 
 namespace quentora {
 
-namespace {
-constexpr std::size_t stdout_block = 4096;
-}
-
 StdinReader::StdinReader(int fd)
     : fd_(fd), block_(::lseek(fd, 0, SEEK_CUR) >= 0 ? std::tuple_size_v<decltype(buffer_)> : 1) {}
 
@@ -47,7 +43,7 @@ StdinReader::Result StdinReader::next(std::uint8_t& byte) {
 
 void StdoutWriter::put(std::uint8_t byte) {
     buffer_ += static_cast<char>(byte);
-    if (buffer_.size() >= stdout_block) flush();
+    if (buffer_.size() >= stream_block) flush();
 }
 
 void StdoutWriter::flush() {

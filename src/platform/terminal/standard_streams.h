@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace quentora {
 
 // What the program does not take is left for whoever reads the input
@@ -28,7 +30,7 @@ public:
 private:
     int fd_;
     std::size_t block_;  // bytes a read asks for
-    std::array<std::uint8_t, 4096> buffer_{};
+    std::array<std::uint8_t, stream_block> buffer_{};
     std::size_t pos_ = 0;
     std::size_t size_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/pc_keyboard.h"
 #include "platform/terminal/standard_handles.h"
 
 extern char** environ;
@@ -37,18 +38,17 @@ bool locale_is_utf8() {
     return codeset == "utf-8" || codeset == "utf8";
 }
 
-constexpr Key ctrl_break{0, 0};
-// Bytes of redirected input taken between two looks at the display and the break.
-constexpr std::size_t stdin_show_every = 4096;
+// Bytes of redirected input taken between two looks at the display and the
+// break: a block's worth.
+constexpr std::size_t stdin_show_every = stream_block;
 // Ctrl-C: the break byte of redirected input, and the break key of a raw terminal.
 constexpr std::uint8_t break_byte = 0x03;
-// Where a report says the program image was loaded; any fixed paragraph.
-constexpr std::uint16_t program_segment = 0x0C5A;
 
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : utf8_(locale_is_utf8()),
+    : HostPlatform(display_, files_),
+      utf8_(locale_is_utf8()),
       stdout_console_(is_terminal(STDOUT_FILENO)),
       display_(utf8_),
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),
@@ -60,23 +60,6 @@ TerminalPlatform::TerminalPlatform()
       stdout_(STDOUT_FILENO),
       display_keys_(keyboard_.fd() < 0 && display_.fd() >= 0) {
     TerminalSession::set_ending_cleanup(&drop_unfinished_replacements);
-}
-
-void TerminalPlatform::set_video_mode(std::uint8_t mode, std::uint8_t rows) {
-    display_.set_mode(mode, rows);
-}
-
-void TerminalPlatform::scroll_up(Window window, std::uint8_t lines, std::uint8_t attr) {
-    display_.memory().scroll_up(window, lines, attr);
-}
-
-void TerminalPlatform::write_repeated(std::uint8_t row, std::uint8_t col, std::uint8_t ch,
-                                      std::uint8_t attr, std::uint16_t count) {
-    display_.memory().write_repeated(row, col, Cell{ch, attr}, count);
-}
-
-void TerminalPlatform::set_cursor_position(std::uint8_t row, std::uint8_t col) {
-    display_.set_cursor_position(row, col);
 }
 
 // ---- waiting ----
@@ -93,7 +76,7 @@ TerminalPlatform::Wake TerminalPlatform::wait_for(int fd, int timeout_ms, int al
 
 void TerminalPlatform::take_signals() {
     const SignalEvents events = session_.take_events();
-    if (events.break_key) keyboard_.push(ctrl_break);
+    if (events.break_key) keyboard_.push(ctrl_break_key);
     if (events.resized) display_.terminal_resized();
     if (events.continued) display_.invalidate();
 }
@@ -130,7 +113,7 @@ Key TerminalPlatform::read_key() {
         if (keyboard_.gone()) end_as_hung_up();
         if (keyboard_.gone() || keyboard_.failed()) throw DeviceFailure{FileError::device_error};
         show();
-        if (!keyboard_.present()) return ctrl_break;
+        if (!keyboard_.present()) return ctrl_break_key;
         // Woken early by a signal or not, the held bytes' deadline stands.
         keyboard_.waited(wait_for(keyboard_.fd(), keyboard_.expiry_delay_ms()) == Wake::input);
         keyboard_.read_available();
@@ -218,8 +201,6 @@ std::vector<std::string> TerminalPlatform::environment() {
     return strings;
 }
 
-std::uint16_t TerminalPlatform::image_segment() { return program_segment; }
-
 // Only ignoring SIGHUP (nohup) lets this return: the program then carries
 // on as for a terminal that failed.
 void TerminalPlatform::end_as_hung_up() {
@@ -233,17 +214,5 @@ void TerminalPlatform::exit_to_system(std::uint8_t) {
     take_signals();
     session_.give_back(display_.last_frame());
 }
-
-// ---- files ----
-
-FileResult<int> TerminalPlatform::open_for_writing(const std::string& path) {
-    return files_.open_for_writing(path);
-}
-
-FileResult<int> TerminalPlatform::create_file(const std::string& path) {
-    return files_.create_file(path);
-}
-
-FileError TerminalPlatform::close_file(int handle) { return files_.close_file(handle); }
 
 }  // namespace quentora

@@ -8,61 +8,31 @@ namespace quentora {
 
 namespace {
 
-// The shape the display reports at start-up; showing it means the user's
-// own caret.
-constexpr CursorShape startup_shape{6, 7};
-
 int window_cols(const ScreenInfo& info) { return info.window.right - info.window.left + 1; }
 int window_rows(const ScreenInfo& info) { return info.window.bottom - info.window.top + 1; }
 
-// The screen buffer as found; a console that does not answer has none.
-ScreenInfo read_info(ConsoleApi& api, bool& present) {
-    ScreenInfo info;
-    if (present && !api.screen_info(info)) present = false;
-    return info;
-}
-
 }  // namespace
 
-ConsoleDisplay::ConsoleDisplay(ConsoleApi& api)
-    : api_(api),
-      present_(api.has_output()),
-      info_(read_info(api, present_)),
-      geometry_(adopted_geometry(present_ ? known_terminal_size(window_cols(info_), window_rows(info_))
-                                          : known_terminal_size(0, 0))),
-      memory_(geometry_.width, geometry_.rows),
-      shape_(startup_shape) {
+ConsoleDisplay::Found ConsoleDisplay::find_screen(ConsoleApi& api) {
+    Found found;
+    found.present = api.has_output() && api.screen_info(found.info);
+    return found;
+}
+
+ConsoleDisplay::ConsoleDisplay(ConsoleApi& api) : ConsoleDisplay(api, find_screen(api)) {}
+
+ConsoleDisplay::ConsoleDisplay(ConsoleApi& api, Found found)
+    : BiosDisplay(adopted_geometry(found.present ? known_terminal_size(window_cols(found.info),
+                                                                       window_rows(found.info))
+                                                 : known_terminal_size(0, 0))),
+      api_(api),
+      present_(found.present),
+      info_(found.info) {
     if (present_ && !api_.cursor_info(user_caret_)) user_caret_ = CursorInfo{};
     if (present_) {
         cursor_.row = std::clamp(info_.cursor_row - info_.window.top, 0, memory_.rows() - 1);
         cursor_.col = std::clamp(info_.cursor_col - info_.window.left, 0, memory_.width() - 1);
     }
-}
-
-VideoState ConsoleDisplay::state() const {
-    VideoState state;
-    state.mode = geometry_.mode;
-    state.width = static_cast<std::uint8_t>(memory_.width());
-    state.last_row = static_cast<std::uint8_t>(memory_.rows() - 1);
-    state.cursor_row = static_cast<std::uint8_t>(cursor_.row);
-    state.cursor_col = static_cast<std::uint8_t>(cursor_.col);
-    state.cursor_shape = shape_;
-    return state;
-}
-
-void ConsoleDisplay::set_mode(std::uint8_t mode, std::uint8_t rows) {
-    geometry_.mode = mode;
-    geometry_.width = mode <= 1 ? 40 : 80;
-    geometry_.rows = rows;
-    memory_.resize(geometry_.width, geometry_.rows);
-    cursor_ = {};
-    valid_ = false;
-}
-
-// The BIOS keeps any position; the display only ever has a cursor on it.
-void ConsoleDisplay::set_cursor_position(std::uint8_t row, std::uint8_t col) {
-    cursor_.row = std::min<int>(row, memory_.rows() - 1);
-    cursor_.col = std::min<int>(col, memory_.width() - 1);
 }
 
 void ConsoleDisplay::console_write(std::uint8_t byte) {
@@ -124,7 +94,7 @@ void ConsoleDisplay::render() {
 }
 
 void ConsoleDisplay::place_caret() {
-    CursorInfo caret = shape_ == startup_shape ? user_caret_ : cursor_info_for(shape_);
+    CursorInfo caret = shape_ == startup_cursor_shape ? user_caret_ : cursor_info_for(shape_);
     if (caret.visible) {
         const int col = info_.window.left + std::min(cursor_.col, window_cols(info_) - 1);
         const int row = info_.window.top + std::min(cursor_.row, window_rows(info_) - 1);
@@ -137,7 +107,7 @@ void ConsoleDisplay::place_caret() {
 void ConsoleDisplay::give_back() {
     if (!present_) return;
     render();
-    shape_ = startup_shape;
+    shape_ = startup_cursor_shape;
     place_caret();
     api_.set_text_attribute(info_.attributes);
 }

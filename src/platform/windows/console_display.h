@@ -9,22 +9,17 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display_geometry.h"
+#include "platform/bios_display.h"
 #include "platform/platform.h"
 #include "platform/video_memory.h"
 #include "platform/windows/system_api.h"
 
 namespace quentora {
 
-class ConsoleDisplay {
+class ConsoleDisplay final : public BiosDisplay {
 public:
     explicit ConsoleDisplay(ConsoleApi& api);
 
-    VideoState state() const;
-    VideoMemory& memory() { return memory_; }
-    void set_mode(std::uint8_t mode, std::uint8_t rows);
-    void set_cursor_position(std::uint8_t row, std::uint8_t col);
-    void set_cursor_shape(CursorShape shape) { shape_ = shape; }
     // DOS console output at the BIOS cursor; the bell sounds after the
     // frame that shows what was written before it.
     void console_write(std::uint8_t byte);
@@ -37,6 +32,15 @@ public:
     void give_back();
 
 private:
+    // The console's screen buffer as found; a console that does not answer
+    // has none.
+    struct Found {
+        bool present = false;
+        ScreenInfo info{};
+    };
+    static Found find_screen(ConsoleApi& api);
+    ConsoleDisplay(ConsoleApi& api, Found found);
+    void mode_set() override { valid_ = false; }
     void paint_rows(int from, int to, int left, int right);
     void place_caret();
 
@@ -44,13 +48,9 @@ private:
     bool present_;
     ScreenInfo info_{};  // at start-up, and after each resize
     CursorInfo user_caret_{};
-    DisplayGeometry geometry_;
-    VideoMemory memory_;
     std::vector<Cell> shown_;  // what the window shows, in the display's geometry
     bool valid_ = false;       // shown_ is what the window shows
     bool cleared_ = false;     // the window was cleared once before the first frame
-    TeletypeCursor cursor_{};
-    CursorShape shape_;
     std::optional<CursorInfo> caret_;             // as last set
     std::optional<std::pair<int, int>> caret_at_;  // (col, row) as last set
 };

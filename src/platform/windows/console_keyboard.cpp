@@ -10,7 +10,6 @@ namespace quentora {
 
 namespace {
 
-constexpr Key ctrl_break{0, 0};
 constexpr std::uint32_t cleared_modes = console_mode::processed_input | console_mode::line_input |
                                         console_mode::echo_input |
                                         console_mode::virtual_terminal_input;
@@ -37,8 +36,8 @@ void ConsoleKeyboard::give_back() {
 
 void ConsoleKeyboard::take_signals() {
     const ConsoleSignals::Taken taken = signals_.take();
-    for (int i = 0; i < taken.ctrl_c; ++i) keys_.push_back(ascii_key(0x03));
-    if (taken.ctrl_break) keys_.push_back(ctrl_break);
+    for (int i = 0; i < taken.ctrl_c; ++i) keys_.push(ascii_key(0x03));
+    if (taken.ctrl_break) keys_.push(ctrl_break_key);
 }
 
 bool ConsoleKeyboard::read_available() {
@@ -55,7 +54,7 @@ bool ConsoleKeyboard::read_available() {
             if (record.kind == ConsoleInput::Kind::resize) resized = true;
             if (record.kind != ConsoleInput::Kind::key) continue;
             if (const std::optional<Key> key = bios_key(record.key))
-                for (int n = 0; n < std::max<int>(1, record.key.repeat); ++n) keys_.push_back(*key);
+                for (int n = 0; n < std::max<int>(1, record.key.repeat); ++n) keys_.push(*key);
         }
     }
     return resized;
@@ -63,13 +62,6 @@ bool ConsoleKeyboard::read_available() {
 
 void ConsoleKeyboard::wait() {
     if (present_ && !failed_ && !api_.wait_for_input()) failed_ = true;
-}
-
-std::optional<Key> ConsoleKeyboard::pop() {
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
 }
 
 void ConsoleKeyboard::discard_typed_ahead() {

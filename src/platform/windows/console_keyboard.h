@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/windows/console_signals.h"
 #include "platform/windows/system_api.h"
@@ -32,7 +32,7 @@ public:
     bool read_available();
     // Blocks until input or a control event arrives.
     void wait();
-    std::optional<Key> pop();
+    std::optional<Key> pop() { return keys_.pop(); }
     bool has_key() const { return !keys_.empty(); }
     void discard_typed_ahead();
 
@@ -44,7 +44,7 @@ private:
     bool present_;
     bool failed_ = false;
     std::optional<std::uint32_t> user_mode_;
-    std::deque<Key> keys_;
+    KeyQueue keys_;
 };
 
 }  // namespace quentora

@@ -129,16 +129,21 @@ FileResult<int> Win32Files::create_file(const std::string& path) {
     return {adopt(std::move(file)), FileError::none};
 }
 
+FileError Win32Files::cut_file(int handle) {
+    OpenFile* file = find(handle);
+    if (file == nullptr) return FileError::other;
+    file->written = true;
+    if (!file->disk) return FileError::none;
+    const std::uint32_t code = api_.cut_at_position(file->writing());
+    return code == 0 ? FileError::none : failed(*file, code);
+}
+
 FileResult<std::size_t> Win32Files::write_file(int handle, const std::uint8_t* data,
                                                std::size_t count) {
     OpenFile* file = find(handle);
     if (file == nullptr) return {0, FileError::other};
+    if (count == 0) return {0, FileError::none};
     file->written = true;
-    if (count == 0) {
-        if (!file->disk) return {0, FileError::none};
-        const std::uint32_t code = api_.cut_at_position(file->writing());
-        return {0, code == 0 ? FileError::none : failed(*file, code)};
-    }
     std::size_t done = 0;
     while (done < count) {
         const Win32Result<std::size_t> wrote = api_.write(file->writing(), data + done, count - done);
@@ -205,7 +210,7 @@ FileError Win32Files::close_file(int handle) {
         const std::uint32_t code = api_.close(file.target);
         return code == 0 ? FileError::none : file_error_from_win32(code);
     }
-    if (file.written && !file.failed) return commit(file);
+    if (file.commits()) return commit(file);
     // Nothing new to put in place, or the save did not finish: the old
     // content stays. A failure that stopped it is already being reported.
     api_.close(file.aside);

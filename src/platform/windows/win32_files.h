@@ -13,44 +13,45 @@
 #include <map>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/file_services.h"
+#include "platform/save_on_close.h"
 #include "platform/windows/system_api.h"
 
 namespace quentora {
 
-class Win32Files {
+class Win32Files final : public FileServices {
 public:
     // `aside_changed` hears the path of the file aside whenever one is
     // made, and "" once it is gone, so an ending console can drop it.
     explicit Win32Files(FileApi& api, std::function<void(const std::string&)> aside_changed = {});
 
-    FileResult<std::string> current_directory();
-    FileError check_drive();
+    FileResult<std::string> current_directory() override;
+    FileError check_drive() override;
     // Refuses a directory and a file with DOS's read-only attribute, for
     // every user, before it opens anything.
-    FileResult<int> open_for_writing(const std::string& path);
+    FileResult<int> open_for_writing(const std::string& path) override;
     // Creates an empty file; a file that appeared meanwhile keeps its content.
-    FileResult<int> create_file(const std::string& path);
-    FileError close_file(int handle);
-    // A count of 0 cuts the file at its position. A short count that the
-    // system reports as success is a full disk.
-    FileResult<std::size_t> write_file(int handle, const std::uint8_t* data, std::size_t count);
-    FileError seek_to_end(int handle);
-    bool is_disk_file(int handle);
+    FileResult<int> create_file(const std::string& path) override;
+    FileError close_file(int handle) override;
+    // Cuts a disk file at its position.
+    FileError cut_file(int handle) override;
+    // A short count that the system reports as success is a full disk.
+    FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
+                                       std::size_t count) override;
+    FileError seek_to_end(int handle) override;
+    bool is_disk_file(int handle) override;
     // None where the file system cannot reserve.
-    FileError reserve_space(int handle, std::size_t bytes);
-    FileError sync_file(int handle);
+    FileError reserve_space(int handle, std::size_t bytes) override;
+    FileError sync_file(int handle) override;
 
 private:
-    struct OpenFile {
+    struct OpenFile : SaveOnClose {
         std::string path;
         FileHandle target = no_file;  // the file itself, held while the new content is aside
         FileHandle aside = no_file;   // where the new content goes, if anywhere else
         std::string aside_path;
         std::uint32_t attributes = 0;
         bool disk = false;
-        bool written = false;  // the cut or a write was asked for
-        bool failed = false;   // a call on the handle failed, or a write came back short
         FileHandle writing() const { return aside != no_file ? aside : target; }
     };
 

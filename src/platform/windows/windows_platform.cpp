@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/pc_keyboard.h"
+
 namespace quentora {
 
 namespace {
 
-constexpr Key ctrl_break{0, 0};
-// Where a report says the program image was loaded; any fixed paragraph.
-constexpr std::uint16_t program_segment = 0x0C5A;
-constexpr std::size_t stream_block = 4096;
 constexpr int stdout_handle = 1;
 
 }  // namespace
@@ -17,22 +15,14 @@ constexpr int stdout_handle = 1;
 WindowsPlatform::WindowsPlatform(ConsoleApi& console, ProcessApi& process, FileApi& files,
                                  ConsoleSignals& signals,
                                  std::function<void(const std::string&)> aside_changed)
-    : process_(process),
+    : HostPlatform(display_, files_),
+      process_(process),
       display_(console),
       keyboard_(console, signals),
       files_(files, std::move(aside_changed)),
       stdout_console_(process.is_console(stdout_handle)) {}
 
 WindowsPlatform::~WindowsPlatform() { give_back(); }
-
-void WindowsPlatform::scroll_up(Window window, std::uint8_t lines, std::uint8_t attr) {
-    display_.memory().scroll_up(window, lines, attr);
-}
-
-void WindowsPlatform::write_repeated(std::uint8_t row, std::uint8_t col, std::uint8_t ch,
-                                     std::uint8_t attr, std::uint16_t count) {
-    display_.memory().write_repeated(row, col, Cell{ch, attr}, count);
-}
 
 void WindowsPlatform::show() {
     flush_stdout();
@@ -58,7 +48,7 @@ Key WindowsPlatform::read_key() {
         show();
         if (const std::optional<Key> key = keyboard_.pop()) return *key;
         if (keyboard_.failed()) throw DeviceFailure{FileError::device_error};
-        if (!keyboard_.present()) return ctrl_break;
+        if (!keyboard_.present()) return ctrl_break_key;
         keyboard_.wait();
     }
 }
@@ -109,8 +99,6 @@ std::vector<std::string> WindowsPlatform::environment() {
     }
     return strings;
 }
-
-std::uint16_t WindowsPlatform::image_segment() { return program_segment; }
 
 void WindowsPlatform::give_back() {
     if (given_back_) return;

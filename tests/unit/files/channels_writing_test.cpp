@@ -15,10 +15,15 @@ using test::records_of;
 
 struct ChannelsWriting : ::testing::Test, test::AnnouncementProgram {
 
+    // The bytes of each write in calls [from, to), with the cut, where it
+    // comes among them, as 0: nothing written, the old content cut off.
     std::vector<std::size_t> write_counts(std::size_t from, std::size_t to) const {
         std::vector<std::size_t> counts;
-        for (std::size_t i = from; i < to; ++i)
-            if (platform.file_calls[i].op == "write") counts.push_back(platform.file_calls[i].count);
+        for (std::size_t i = from; i < to; ++i) {
+            const FileCall& call = platform.file_calls[i];
+            if (call.op == "cut") counts.push_back(0);
+            if (call.op == "write") counts.push_back(call.count);
+        }
         return counts;
     }
 };
@@ -88,7 +93,7 @@ TEST_F(ChannelsWriting, NewFileIsCreatedClosedAndOpenedAgain) {
     std::vector<std::string> ops;
     for (const FileCall& call : platform.file_calls) ops.push_back(call.op);
     const std::vector<std::string> expected = {"open",  "create", "close", "open",
-                                               "reserve", "write", "write", "seek_end",
+                                               "reserve", "cut", "write", "seek_end",
                                                "sync",  "close"};
     EXPECT_EQ(ops, expected);
     EXPECT_EQ(platform.file_calls[0].result, FileError::not_found);
@@ -102,8 +107,9 @@ TEST_F(ChannelsWriting, ReserveAsksForTheWholeContentBeforeAnyWrite) {
     ASSERT_EQ(test::write_announcement(p, lines), 0);
     const auto reserve = std::find_if(platform.file_calls.begin(), platform.file_calls.end(),
                                       [](const FileCall& c) { return c.op == "reserve"; });
-    const auto first_write = std::find_if(platform.file_calls.begin(), platform.file_calls.end(),
-                                          [](const FileCall& c) { return c.op == "write"; });
+    const auto first_write = std::find_if(
+        platform.file_calls.begin(), platform.file_calls.end(),
+        [](const FileCall& c) { return c.op == "cut" || c.op == "write"; });
     ASSERT_NE(reserve, platform.file_calls.end());
     EXPECT_LT(reserve, first_write);
     EXPECT_EQ(reserve->count, records_of(lines).size());
@@ -178,7 +184,7 @@ TEST_F(ChannelsWriting, ClosingWritesOutMovesToTheEndFlushesThenCloses) {
     ASSERT_GE(calls.size(), 5u);
     std::vector<std::string> tail;
     for (auto it = calls.end() - 5; it != calls.end(); ++it) tail.push_back(it->op);
-    EXPECT_EQ(tail, (std::vector<std::string>{"write", "write", "seek_end", "sync", "close"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"cut", "write", "seek_end", "sync", "close"}));
 }
 
 TEST_F(ChannelsWriting, TextOfAWholeBufferAfterAWriteOutGoesStraightToTheFile) {
@@ -207,9 +213,7 @@ TEST_F(ChannelsWriting, ADeviceIsNeitherCutNorReserved) {
     ASSERT_EQ(test::write_announcement(p, test::ten_lines(2)), 0);
     for (const FileCall& call : platform.file_calls) {
         EXPECT_NE(call.op, "reserve");
-        if (call.op == "write") {
-            EXPECT_NE(call.count, 0u);
-        }
+        EXPECT_NE(call.op, "cut");
     }
     EXPECT_EQ(platform.file_content(announcement_path), records_of(test::ten_lines(2)));
 }

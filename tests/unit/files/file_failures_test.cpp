@@ -15,9 +15,9 @@ namespace {
 using test::announcement_path;
 using test::records_of;
 
-// The `occurrence`-th call of `op` (1-based) answers `error`. The writes
-// count the cut: for a content within one buffer, write 1 is the cut and
-// write 2 the data.
+// The `occurrence`-th call of `op` (1-based) answers `error`. The cut is a
+// call of its own: for a content within one buffer, the cut comes first,
+// then write 1, the data.
 struct Fault {
     std::string op;
     int occurrence = 1;
@@ -72,13 +72,13 @@ const FailureCase failure_cases[] = {
     {"ReserveDiskFullNewFile", {{"reserve", 1, FileError::disk_full}}, 61, Held::empty, 0, false},
     {"ReserveDeviceError", {{"reserve", 1, FileError::device_error}}, 57, Held::unchanged},
     // writing out at closing
-    {"CutFails", {{"write", 1, FileError::device_error}}, 57, Held::unchanged},
-    {"CutSharingViolation", {{"write", 1, FileError::sharing_violation}}, 70, Held::unchanged},
-    {"DataWriteIoError", {{"write", 2, FileError::device_error}}, 57, Held::empty},
-    {"DataWriteAccessDenied", {{"write", 2, FileError::access_denied}}, 75, Held::empty},
-    {"DataWriteOtherRefusal", {{"write", 2, FileError::other}}, 75, Held::empty},
-    {"DataWriteDiskFull", {{"write", 2, FileError::disk_full}}, 61, Held::empty},
-    {"DataWriteNotReady", {{"write", 2, FileError::not_ready}}, 71, Held::empty},
+    {"CutFails", {{"cut", 1, FileError::device_error}}, 57, Held::unchanged},
+    {"CutSharingViolation", {{"cut", 1, FileError::sharing_violation}}, 70, Held::unchanged},
+    {"DataWriteIoError", {{"write", 1, FileError::device_error}}, 57, Held::empty},
+    {"DataWriteAccessDenied", {{"write", 1, FileError::access_denied}}, 75, Held::empty},
+    {"DataWriteOtherRefusal", {{"write", 1, FileError::other}}, 75, Held::empty},
+    {"DataWriteDiskFull", {{"write", 1, FileError::disk_full}}, 61, Held::empty},
+    {"DataWriteNotReady", {{"write", 1, FileError::not_ready}}, 71, Held::empty},
     {"FlushIoError", {{"sync", 1, FileError::device_error}}, 57, Held::new_content},
     {"FlushDiskFull", {{"sync", 1, FileError::disk_full}}, 61, Held::new_content},
     {"MoveToEndFails", {{"seek_end", 1, FileError::other}}, 63, Held::new_content, 0, true, 20, true},
@@ -88,21 +88,21 @@ const FailureCase failure_cases[] = {
     {"CloseFails", {{"close", 1, FileError::device_error}}, 57, Held::new_content},
     {"CloseSharingViolation", {{"close", 1, FileError::sharing_violation}}, 70, Held::new_content},
     // a write-out forced by a full buffer while printing (ten lines of 100)
-    {"ForcedDataWriteFails", {{"write", 2, FileError::device_error}}, 57, Held::empty, 0, true,
+    {"ForcedDataWriteFails", {{"write", 1, FileError::device_error}}, 57, Held::empty, 0, true,
      100, true},
-    {"ForcedDataWriteDiskFull", {{"write", 2, FileError::disk_full}}, 61, Held::empty, 0, true,
+    {"ForcedDataWriteDiskFull", {{"write", 1, FileError::disk_full}}, 61, Held::empty, 0, true,
      100, false},
     // The cut fails while printing; the end cuts before it writes the buffer.
-    {"ForcedCutFails", {{"write", 1, FileError::device_error}}, 57, Held::new_prefix, 512, true,
+    {"ForcedCutFails", {{"cut", 1, FileError::device_error}}, 57, Held::new_prefix, 512, true,
      100, true},
     {"ForcedCutFailsAgainAtTheEnd",
-     {{"write", 1, FileError::device_error}, {"write", 2, FileError::device_error}}, 57,
+     {{"cut", 1, FileError::device_error}, {"cut", 2, FileError::device_error}}, 57,
      Held::unchanged, 0, true, 100, true},
-    {"WriteAtClosingAfterAForcedOneFails", {{"write", 3, FileError::device_error}}, 57,
+    {"WriteAtClosingAfterAForcedOneFails", {{"write", 2, FileError::device_error}}, 57,
      Held::new_prefix, 512, true, 100, false},
     // The buffer of the failed write was emptied: the end does not write it again.
     {"ForcedDataWriteIsNotRepeatedAtTheEnd",
-     {{"write", 2, FileError::device_error}, {"write", 3, FileError::device_error}}, 57,
+     {{"write", 1, FileError::device_error}, {"write", 2, FileError::device_error}}, 57,
      Held::empty, 0, true, 100, true},
 };
 
@@ -226,7 +226,10 @@ TEST_F(FileFailuresFromFileSystem, FullDiskFoundByReservingKeepsTheOldContent) {
     platform.files[announcement_path].content = std::string(600, 'o');
     EXPECT_EQ(test::write_announcement(p, test::ten_lines(100)), 61);
     EXPECT_EQ(platform.file_content(announcement_path), std::string(600, 'o'));
-    for (const FileCall& call : platform.file_calls) EXPECT_NE(call.op, "write");
+    for (const FileCall& call : platform.file_calls) {
+        EXPECT_NE(call.op, "cut");
+        EXPECT_NE(call.op, "write");
+    }
 }
 
 TEST_F(FileFailuresFromFileSystem, ContentThatFitsExactlyIsWritten) {

@@ -20,10 +20,13 @@ struct EntrySequence : ::testing::Test {
         return run_program(platform);
     }
 
+    // The bytes of each write, with the cut, where it comes among them, as 0.
     std::vector<std::size_t> write_counts() const {
         std::vector<std::size_t> counts;
-        for (const FileCall& call : platform.file_calls)
+        for (const FileCall& call : platform.file_calls) {
+            if (call.op == "cut") counts.push_back(0);
             if (call.op == "write") counts.push_back(call.count);
+        }
         return counts;
     }
 };
@@ -49,8 +52,9 @@ TEST_F(EntrySequence, ReservesExactlyWhatTheRecordsTake) {
     const auto& calls = platform.file_calls;
     const auto reserve = std::find_if(calls.begin(), calls.end(),
                                       [](const FileCall& c) { return c.op == "reserve"; });
-    const auto first_write = std::find_if(calls.begin(), calls.end(),
-                                          [](const FileCall& c) { return c.op == "write"; });
+    const auto first_write = std::find_if(calls.begin(), calls.end(), [](const FileCall& c) {
+        return c.op == "cut" || c.op == "write";
+    });
     ASSERT_NE(reserve, calls.end());
     EXPECT_LT(reserve, first_write);
     EXPECT_EQ(reserve->count, test::records_of(lines).size());

@@ -92,7 +92,7 @@ TEST_F(RunProgram, ClosingThatFailsDuringTheEndIsReportedOnceMore) {
     };
     const Case cases[] = {
         // A full buffer's write-out fails in the sixth line; the end's closing fails again.
-        {"write", {"Path/File access error", "Path/File access error"}},
+        {"cut write", {"Path/File access error", "Path/File access error"}},
         // The move to the end fails; the end closes the channel without it.
         {"seek_end", {"Bad record number"}},
         {"seek_end close", {"Bad record number", "Path/File access error"}},

@@ -6,10 +6,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
-#include <exception>
 #include <string>
 
+#include "platform/host_guard.h"
 #include "platform/windows/console_signals.h"
 #include "platform/windows/win32/apis.h"
 #include "platform/windows/win32/support.h"
@@ -55,7 +54,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 int run_on_host(HostedProgram program) {
-    try {
+    return run_guarded("console", [program] {
         Win32Console console;
         Win32Process process;
         Win32FileApi files;
@@ -63,14 +62,7 @@ int run_on_host(HostedProgram program) {
         SetConsoleCtrlHandler(on_console_event, TRUE);
         WindowsPlatform platform(console, process, files, signals, remember_aside);
         return program(platform);
-    } catch (const DeviceFailure&) {
-        // Reached only when the program has not reported it itself.
-        std::fputs("quentora: Device I/O error on the console\n", stderr);
-        return 255;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quentora: %s\n", error.what());
-        return 255;
-    }
+    });
 }
 
 }  // namespace quentora

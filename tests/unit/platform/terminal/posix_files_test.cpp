@@ -51,6 +51,7 @@ public:
     }
     FileResult<int> create_file(const std::string& path) override { return posix.create_file(path); }
     FileError close_file(int handle) override { return posix.close_file(handle); }
+    FileError cut_file(int handle) override { return posix.cut_file(handle); }
     FileResult<std::size_t> write_file(int handle, const std::uint8_t* data,
                                        std::size_t count) override {
         return posix.write_file(handle, data, count);
@@ -581,7 +582,7 @@ TEST_F(PosixFilesCalls, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) 
     EXPECT_EQ(descriptors_left(), 1);
     EXPECT_EQ(files.reserve_space(h.value, 100000), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
-    EXPECT_EQ(files.write_file(h.value, nullptr, 0).error, FileError::none);
+    EXPECT_EQ(files.cut_file(h.value), FileError::none);
     EXPECT_EQ(read_file("f"), "0123456789");
     EXPECT_EQ(files.write_file(h.value, abc, 3).value, 3u);
     EXPECT_EQ(read_file("f"), "abc3456789");
@@ -594,7 +595,7 @@ TEST_F(PosixFilesCalls, InPlaceCutWaitsForTheLastWriteAndReservingKeepsContent) 
 
     const FileResult<int> again = files.open_for_writing((dir_ / "f").string());
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(files.write_file(again.value, nullptr, 0).error, FileError::none);
+    EXPECT_EQ(files.cut_file(again.value), FileError::none);
     EXPECT_EQ(files.close_file(again.value), FileError::none);
     EXPECT_EQ(read_file("f"), "abc");
 }
@@ -612,7 +613,7 @@ const SaveCalls save_calls[] = {
     {"the cut, data, the flush",
      [](PosixFiles& files, int h) {
          files.reserve_space(h, 3);
-         files.write_file(h, nullptr, 0);
+         files.cut_file(h);
          files.write_file(h, abc, 3);
          files.seek_to_end(h);
          files.sync_file(h);

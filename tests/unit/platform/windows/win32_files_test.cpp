@@ -29,7 +29,7 @@ protected:
     // the move to the end, the flush, the close.
     FileError save(int handle, const std::string& text) {
         auto data = reinterpret_cast<const std::uint8_t*>(text.data());
-        if (FileError e = files.write_file(handle, nullptr, 0).error; e != FileError::none) return e;
+        if (FileError e = files.cut_file(handle); e != FileError::none) return e;
         const FileResult<std::size_t> wrote = files.write_file(handle, data, text.size());
         if (!wrote.ok()) return wrote.error;
         if (wrote.value != text.size()) return FileError::disk_full;
@@ -44,7 +44,7 @@ TEST_F(Win32FilesOnFakes, NewContentAsideUntilTheCloseMovesItOver) {
     const FileResult<int> opened = files.open_for_writing(target);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(files.is_disk_file(opened.value));
-    EXPECT_EQ(files.write_file(opened.value, nullptr, 0).error, FileError::none);
+    EXPECT_EQ(files.cut_file(opened.value), FileError::none);
     const std::string text = "new\r\n";
     files.write_file(opened.value, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     EXPECT_EQ(fs.files.at(target).content, "old content") << "untouched while aside";
