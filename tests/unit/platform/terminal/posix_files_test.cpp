@@ -409,6 +409,10 @@ private:
 TEST_F(PosixFilesSave, NoHandleLeftIsTooManyFiles) {
     write_file("old.txt", "old");
     PosixFiles files;
+    // The sanitizers check the object of a virtual call the first time
+    // with a descriptor of their own: done here, the calls at the limit
+    // find it checked.
+    EXPECT_FALSE(files.is_disk_file(-1));
     FileResult<int> opened;
     FileResult<int> created;
     {

@@ -28,10 +28,11 @@ const char* const variables[] = {"TERM", "TERMINFO", "HOME", "TERMINFO_DIRS"};
 // the reference the program's own reading must agree with.
 bool library_says_bce() {
     int found = 0;
-    if (setupterm(nullptr, -1, &found) != 0 || found != 1) return false;
+    const bool set_up = setupterm(nullptr, -1, &found) == 0 && found == 1;
     char name[] = "bce";
-    const bool bce = tigetflag(name) > 0;
-    del_curterm(cur_term);
+    const bool bce = set_up && tigetflag(name) > 0;
+    // A hardcopy terminal is refused but read all the same: free it too.
+    if (cur_term != nullptr) del_curterm(cur_term);
     cur_term = nullptr;
     return bce;
 }
