@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -24,16 +25,15 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
-// The file's bytes; none when it is no regular file of an entry's size
-// or cannot be read.
+// The start of the file, where an entry is; none when it is no regular
+// file (a FIFO would block, a device might never end) or cannot be read.
 std::optional<std::string> contents(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::size_t>(st.st_size) <= largest_entry) {
-        bytes.emplace(static_cast<std::size_t>(st.st_size), '\0');
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.emplace(std::min(static_cast<std::size_t>(st.st_size), largest_entry), '\0');
         std::size_t got = 0;
         while (got < bytes->size()) {
             const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
@@ -57,7 +57,9 @@ bool erases_in_background_colour() {
     // is passed over, as the terminfo library does.
     for (const std::string& path : terminfo_files(places, term)) {
         const std::optional<std::string> entry = contents(path);
-        if (entry && terminfo_entry_valid(*entry)) return terminfo_flag(*entry, back_color_erase);
+        // The terminfo library sets up no hardcopy terminal at all.
+        if (entry && terminfo_entry_valid(*entry))
+            return !terminfo_flag(*entry, hard_copy) && terminfo_flag(*entry, back_color_erase);
     }
     return false;
 }

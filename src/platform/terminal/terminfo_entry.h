@@ -21,8 +21,10 @@ struct TerminfoPlaces {
 // searched; none for a name that could point outside the directories.
 std::vector<std::string> terminfo_files(const TerminfoPlaces& places, std::string_view name);
 
-// The place of `bce` (the terminal erases in the current background
-// colour) among the boolean capabilities.
+// The places of `hc` (a hardcopy terminal, no display) and `bce` (the
+// terminal erases in the current background colour) among the boolean
+// capabilities.
+constexpr int hard_copy = 7;
 constexpr int back_color_erase = 28;
 
 // Whether `entry`, the bytes of a compiled entry, is well formed.

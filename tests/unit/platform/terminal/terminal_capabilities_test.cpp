@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,7 @@ struct Search {
     const char* what;
     std::optional<std::string> terminfo, home, dirs;  // below the test's folder
     bool bce;
+    bool library_too = true;  // the library waits for a writer at a FIFO
 };
 
 TEST_F(TerminalCapabilities, FindsTheEntryWhereTheTerminfoLibraryDoes) {
@@ -83,6 +85,12 @@ TEST_F(TerminalCapabilities, FindsTheEntryWhereTheTerminfoLibraryDoes) {
     place("damaged", test::compiled_terminfo("qt", test::booleans_with_bce(1)).substr(0, 20));
     place("home/.terminfo", test::compiled_terminfo("qt", test::booleans_with_bce(1)));
     fs::create_directories(root_ / "folder" / "q" / "qt");
+    std::vector<signed char> hardcopy = test::booleans_with_bce(1);
+    hardcopy[7] = 1;  // hc
+    place("hardcopy", test::compiled_terminfo("qt", hardcopy));
+    fs::create_directories(root_ / "fifo" / "q");
+    ASSERT_EQ(mkfifo((root_ / "fifo" / "q" / "qt").c_str(), 0600), 0);
+    place("long", test::compiled_terminfo("qt", test::booleans_with_bce(1)) + std::string(100000, '\0'));
     const Search searches[] = {
         {"TERMINFO first", "yes", "none", "no", true},
         {"TERMINFO first, without bce", "no", "none", "yes", false},
@@ -94,6 +102,9 @@ TEST_F(TerminalCapabilities, FindsTheEntryWhereTheTerminfoLibraryDoes) {
         {"a damaged entry is passed over", "damaged", "none", "yes", true},
         {"a folder in the entry's place is passed over", "folder", "none", "yes", true},
         {"nowhere", std::nullopt, "none", "none", false},
+        {"a FIFO in the entry's place is passed over", "fifo", "none", "no", false, false},
+        {"a long file is read from its start", "long", "none", "no", true},
+        {"a hardcopy terminal is none to draw on", "hardcopy", "none", "yes", false},
     };
     const auto under = [&](const std::optional<std::string>& v) -> std::optional<std::string> {
         if (!v) return std::nullopt;
@@ -111,7 +122,9 @@ TEST_F(TerminalCapabilities, FindsTheEntryWhereTheTerminfoLibraryDoes) {
         set("HOME", under(s.home));
         set("TERMINFO_DIRS", under(s.dirs));
         EXPECT_EQ(erases_in_background_colour(), s.bce) << s.what;
-        EXPECT_EQ(library_says_bce(), s.bce) << s.what << " (the terminfo library)";
+        if (s.library_too) {
+            EXPECT_EQ(library_says_bce(), s.bce) << s.what << " (the terminfo library)";
+        }
     }
 }
 
@@ -124,6 +137,53 @@ TEST_F(TerminalCapabilities, NoTerminalNoBce) {
     set("TERM", "../yes/q/qt");
     place("yes", test::compiled_terminfo("qt", test::booleans_with_bce(1)));
     EXPECT_FALSE(erases_in_background_colour());
+}
+
+// An empty element of TERMINFO_DIRS stands for the library's own default
+// folder: shown with an entry only /usr/share/terminfo has, and a copy
+// without bce in the folder after the empty element.
+TEST_F(TerminalCapabilities, AnEmptyElementOfTheListIsTheLibrarysDefaultFolder) {
+    unsetenv("TERMINFO");
+    set("HOME", dir("none"));
+    unsetenv("TERMINFO_DIRS");
+    std::string name;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it("/usr/share/terminfo", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        const std::string sub = candidate.substr(0, 1) + "/" + candidate;
+        if (!it->is_regular_file() || fs::exists("/etc/terminfo/" + sub) || fs::exists("/lib/terminfo/" + sub))
+            continue;
+        set("TERM", candidate);
+        if (library_says_bce()) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name.empty()) GTEST_SKIP() << "no entry with bce only in /usr/share/terminfo here";
+    fs::create_directories(root_ / "no" / name.substr(0, 1));
+    std::ofstream(root_ / "no" / name.substr(0, 1) / name, std::ios::binary)
+        << test::compiled_terminfo(name, test::booleans_with_bce(0));
+    set("TERMINFO_DIRS", ":" + dir("no"));
+    EXPECT_FALSE(library_says_bce()) << name;
+    EXPECT_FALSE(erases_in_background_colour()) << name;
+}
+
+// A cut file, at every length, in the first place searched, before a whole
+// entry without bce: each read as the library reads it.
+TEST_F(TerminalCapabilities, PassesOverACutEntryWhereTheTerminfoLibraryDoes) {
+    std::ifstream in("/lib/terminfo/x/xterm-256color", std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 1000u) << "no xterm-256color entry installed";
+    place("no", test::compiled_terminfo("qt", test::booleans_with_bce(0)));
+    set("TERM", "qt");
+    set("TERMINFO", dir("cut"));
+    set("HOME", dir("none"));
+    set("TERMINFO_DIRS", dir("no"));
+    for (std::size_t size = 1; size <= whole.size(); ++size) {
+        place("cut", whole.substr(0, size));
+        ASSERT_EQ(erases_in_background_colour(), library_says_bce()) << "cut to " << size << " bytes";
+    }
 }
 
 // Every entry installed here, as TERM: the same answer as the library's.

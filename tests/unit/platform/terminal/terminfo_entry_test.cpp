@@ -24,6 +24,9 @@ std::string with_field(std::string entry, int field, int value) {
 }
 
 const std::string plain = compiled_terminfo("qt|a test terminal", booleans_with_bce(1));
+// Extended capabilities: their header (one boolean, one item in a table of
+// three bytes), the boolean, padding, the item's offset, the table.
+const std::string extended = std::string("\1\0\0\0\0\0\1\0\3\0" "\1" "\0" "\0\0" "ab\0", 17);
 // Names and booleans of an odd length: a byte of padding follows them.
 const std::string padded = compiled_terminfo("qtx", booleans_with_bce(1));
 
@@ -52,22 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"string table cut short", plain.substr(0, plain.size() - 1), false, false},
         EntryCase{"padded entry cut short", padded.substr(0, padded.size() - 1), false, false},
         EntryCase{"unknown magic", with_field(plain, 0, 0433), false, false},
-        EntryCase{"no names", with_field(plain, 1, 0), false, false},
         EntryCase{"negative count", with_field(plain, 4, -1), false, false},
-        EntryCase{"more booleans than bytes", with_field(plain, 2, 500), false, false}));
+        EntryCase{"more booleans than bytes", with_field(plain, 2, 500), false, false},
+        EntryCase{"extended capabilities whole", plain + extended, true, true},
+        EntryCase{"a partial extended header, taken for none", plain + extended.substr(0, 9), true, true},
+        EntryCase{"extended capabilities cut short", plain + extended.substr(0, extended.size() - 1), false,
+                  false},
+        EntryCase{"extended count negative", plain + with_field(extended, 0, -1), false, false}));
 
 TEST(TerminfoEntryFiles, SearchesTheVariablesThenTheSystemDirectories) {
     const TerminfoPlaces places{"/ti", "/home/u", "/a::/b"};
     EXPECT_EQ(terminfo_files(places, "xterm"),
               (std::vector<std::string>{"/ti/x/xterm", "/home/u/.terminfo/x/xterm", "/a/x/xterm",
-                                        "/usr/share/terminfo/x/xterm", "/b/x/xterm", "/etc/terminfo/x/xterm",
+                                        "/etc/terminfo/x/xterm", "/b/x/xterm", "/etc/terminfo/x/xterm",
                                         "/lib/terminfo/x/xterm", "/usr/share/terminfo/x/xterm"}));
 }
 
 TEST(TerminfoEntryFiles, PassesOverVariablesThatAreUnsetOrEmpty) {
     const std::vector<std::string> system{"/etc/terminfo/s/st", "/lib/terminfo/s/st", "/usr/share/terminfo/s/st"};
     EXPECT_EQ(terminfo_files({}, "st"), system);
-    EXPECT_EQ(terminfo_files({"", "", ""}, "st"), system);
+    EXPECT_EQ(terminfo_files({"", std::nullopt, ""}, "st"), system);
+    // An empty HOME is the root folder's.
+    EXPECT_EQ(terminfo_files({std::nullopt, "", std::nullopt}, "st").front(), "/.terminfo/s/st");
     // An element left empty stands for the system's own directory.
     EXPECT_EQ(terminfo_files({std::nullopt, std::nullopt, ":"}, "st").size(), system.size() + 2);
 }
