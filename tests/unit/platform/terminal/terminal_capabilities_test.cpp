@@ -111,7 +111,8 @@ TEST_F(TerminalCapabilities, FindsTheEntryWhereTheTerminfoLibraryDoes) {
         std::string out;
         for (std::size_t at = 0; at <= v->size();) {
             const std::size_t colon = std::min(v->find(':', at), v->size());
-            out += (out.empty() ? "" : ":") + dir(v->substr(at, colon - at));
+            if (!out.empty()) out += ':';
+            out += dir(v->substr(at, colon - at));
             at = colon + 1;
         }
         return out;
@@ -164,7 +165,7 @@ TEST_F(TerminalCapabilities, AnEmptyElementOfTheListIsTheLibrarysDefaultFolder) 
     fs::create_directories(root_ / "no" / name.substr(0, 1));
     std::ofstream(root_ / "no" / name.substr(0, 1) / name, std::ios::binary)
         << test::compiled_terminfo(name, test::booleans_with_bce(0));
-    set("TERMINFO_DIRS", ":" + dir("no"));
+    set("TERMINFO_DIRS", std::string(":").append(dir("no")));
     EXPECT_FALSE(library_says_bce()) << name;
     EXPECT_FALSE(erases_in_background_colour()) << name;
 }
