@@ -47,8 +47,7 @@ constexpr std::uint8_t break_byte = 0x03;
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : HostPlatform(display_, files_),
-      utf8_(locale_is_utf8()),
+    : utf8_(locale_is_utf8()),
       stdout_console_(is_terminal(STDOUT_FILENO)),
       display_(utf8_),
       keyboard_(is_terminal(STDIN_FILENO) ? STDIN_FILENO : -1, utf8_),

@@ -37,6 +37,9 @@ public:
     void exit_to_system(std::uint8_t status) override;
 
 private:
+    BiosDisplay& shown_display() override { return display_; }
+    FileServices& host_files() override { return files_; }
+
     enum class Wake { input, signal, timeout };
     // Waits for `fd` (or `also_fd`) to become readable, a signal, or
     // `timeout_ms` (-1: no limit).

@@ -15,8 +15,7 @@ constexpr int stdout_handle = 1;
 WindowsPlatform::WindowsPlatform(ConsoleApi& console, ProcessApi& process, FileApi& files,
                                  ConsoleSignals& signals,
                                  std::function<void(const std::string&)> aside_changed)
-    : HostPlatform(display_, files_),
-      process_(process),
+    : process_(process),
       display_(console),
       keyboard_(console, signals),
       files_(files, std::move(aside_changed)),

@@ -41,6 +41,9 @@ public:
     void exit_to_system(std::uint8_t status) override;
 
 private:
+    BiosDisplay& shown_display() override { return display_; }
+    FileServices& host_files() override { return files_; }
+
     // Brings the window up to date before the program waits.
     void show();
     void read_keys();
