@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,23 @@ std::optional<unsigned> project_of(int fd) {
     if (::ioctl(fd, FS_IOC_FSGETXATTR, &fsx) == 0) return fsx.fsx_projid;
     if (errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL) return 0u;
     return std::nullopt;
+}
+
+// The id the kernel shows for an owner or group that this user namespace
+// does not map; 65534, its default, where it does not say.
+unsigned long overflow_id(const char* path) {
+    std::ifstream in(path);
+    unsigned long id = 0;
+    return in >> id ? id : 65534;
+}
+
+// Whether the owner and group `st` shows are the file's own. One that
+// reads as the overflow id may be an owner this namespace cannot see: the
+// new file could only be given the real owner of that number. A file
+// truly owned by that id is then written in place too, keeping all it has.
+bool owner_known(const struct stat& st) {
+    return st.st_uid != overflow_id("/proc/sys/kernel/overflowuid") &&
+           st.st_gid != overflow_id("/proc/sys/kernel/overflowgid");
 }
 
 bool give_owner(int to, const struct stat& from) {
@@ -177,7 +195,7 @@ bool same_attributes(int from, int to, CopyRules& rules) {
 
 bool carry_attributes(int from, int to) {
     struct stat st {};
-    if (::fstat(from, &st) != 0) return false;
+    if (::fstat(from, &st) != 0 || !owner_known(st)) return false;
     // Owner and group first: changing them clears set-id bits and file
     // capabilities. The list's mask may take set-group-id away again, so
     // the mode is given once more after it.
