@@ -2,6 +2,7 @@
 
 #include "platform/terminal/xattr_copy_rules.h"
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,9 +47,14 @@ std::optional<unsigned> project_of(int fd) {
 // The id the kernel shows for an owner or group that this user namespace
 // does not map; 65534, its default, where it does not say.
 unsigned long overflow_id(const char* path) {
-    std::ifstream in(path);
-    unsigned long id = 0;
-    return in >> id ? id : 65534;
+    char text[32] = {};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 65534;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    char* end = nullptr;
+    const unsigned long id = got > 0 ? std::strtoul(text, &end, 10) : 0;
+    return got > 0 && end != text ? id : 65534;
 }
 
 // Whether the owner and group `st` shows are the file's own. One that
