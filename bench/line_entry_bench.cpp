@@ -4,7 +4,8 @@
 // bash's readline prompt (`read -e`) and linenoise's example program for
 // line editing, and for start-up also dash, a floor program (static, no C
 // library) that writes the same first screen in one write, and the same
-// with the C library. linenoise is built here from Debian's redis source
+// with the C library, and QUENTORA itself answering --version: the floor
+// under its own start-up. linenoise is built here from Debian's redis source
 // package (deps/linenoise, with its own Makefile) when apt can fetch it.
 //
 //   line_entry_bench QUENTORA [RUNS] [NAME=OTHER_QUENTORA ...]
@@ -495,6 +496,10 @@ std::vector<Subject> subjects(int argc, char** argv, std::string& linenoise_vers
         list.push_back({name, Kind::quentora, {std::filesystem::absolute(path).string()}, has_prompt, {}});
     };
     add_quentora("quentora", argv[1]);
+    // The same program answering --version: its start-up with next to no
+    // work of its own, the floor under its start-up to the first screen.
+    list.push_back({"--version", Kind::floor, {std::filesystem::absolute(argv[1]).string(), "--version"},
+                    [](const std::string& out) { return out.find('\n') != std::string::npos; }, {}});
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
@@ -555,7 +560,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    const int startup_runs = std::max(15, runs);
+    const int startup_runs = std::max(31, runs);
     std::string linenoise_version;
     const std::vector<Subject> all = subjects(argc, argv, linenoise_version);
 
@@ -701,6 +706,10 @@ int main(int argc, char** argv) {
         } else {
             r = round_ratio(q, "linenoise");
             target("start-up / linenoise's (median of rounds)", r, "<= 1.0", r >= 0 && r <= 1.0);
+            if (q == "quentora")
+                std::printf("  %-62s %10.3f  (the floor of the above)\n",
+                            "start-up of its --version answer / linenoise's (median of rounds)",
+                            round_ratio("--version", "linenoise"));
         }
         r = med("bytes per char at end", q);
         target("bytes per character at end", r, "1", r == 1);
