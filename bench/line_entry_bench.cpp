@@ -706,7 +706,7 @@ int main(int argc, char** argv) {
         } else {
             r = round_ratio(q, "linenoise");
             target("start-up / linenoise's (median of rounds)", r, "<= 1.0", r >= 0 && r <= 1.0);
-            if (q == "quentora")
+            if (q == "quentora" && round_ratio("--version", "linenoise") >= 0)
                 std::printf("  %-62s %10.3f  (the floor of the above)\n",
                             "start-up of its --version answer / linenoise's (median of rounds)",
                             round_ratio("--version", "linenoise"));
