@@ -1,8 +1,8 @@
 #include "platform/terminal/file_attributes.h"
 
+#include "platform/terminal/file_start.h"
 #include "platform/terminal/xattr_copy_rules.h"
 
-#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -47,14 +47,10 @@ std::optional<unsigned> project_of(int fd) {
 // The id the kernel shows for an owner or group that this user namespace
 // does not map; 65534, its default, where it does not say.
 unsigned long overflow_id(const char* path) {
-    char text[32] = {};
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 65534;
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    const std::optional<std::string> text = read_file_start(path, 31);
     char* end = nullptr;
-    const unsigned long id = got > 0 ? std::strtoul(text, &end, 10) : 0;
-    return got > 0 && end != text ? id : 65534;
+    const unsigned long id = text ? std::strtoul(text->c_str(), &end, 10) : 0;
+    return text && end != text->c_str() ? id : 65534;
 }
 
 // Whether the owner and group `st` shows are the file's own. One that

@@ -1,11 +1,9 @@
 #include "platform/terminal/xattr_copy_rules.h"
 
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <unistd.h>
+#include "platform/terminal/file_start.h"
 
-#include <array>
-#include <cerrno>
+#include <fnmatch.h>
+
 #include <optional>
 #include <vector>
 
@@ -93,21 +91,7 @@ XattrCopyAction xattr_copy_action(std::string_view rules, const std::string& nam
 }
 
 std::string read_xattr_copy_rules(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    std::string text;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got > 0) {
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            if (got < 0) text.clear();
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
+    return read_file_start(path, std::string::npos).value_or(std::string());
 }
 
 }  // namespace quentora
